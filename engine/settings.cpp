@@ -1,0 +1,137 @@
+#include "engine/settings.h"
+
+#include <allegro.h>
+
+#include "engine/ctl.h"
+#include "engine/msg.h"
+
+int32_t g_cfg_music_vol, g_cfg_sound_vol;
+int8_t g_cfg_player_weapon_sfx, g_cfg_enemy_weapon_sfx, g_cfg_audio_enable;
+int32_t g_cfg_width, g_cfg_height, g_cfg_depth, g_cfg_windowed, g_cfg_particle_limit;
+uint8_t g_cfg_flashes, g_cfg_enviro_effects, g_cfg_health_indicator;
+int8_t g_cfg_use_mouse, g_cfg_use_joystick;
+int32_t g_cfg_quickturn_delay;
+uint8_t g_cfg_first_run, g_cfg_dynamic_resources, g_cfg_skip_intro;
+std::atomic<uint8_t> g_cfg_multi_friendly{0};
+uint8_t g_cfg_arcade_mode, g_cfg_logging;
+int32_t g_cfg_hiscore_typing, g_cfg_battery_conserver;
+uint8_t g_cfg_center_window, g_cfg_entity_cache;
+bool g_settings_loaded = false;
+
+namespace {
+
+enum Kind { S32, S8, U8, CODE, MULTI, FIRST_RUN };
+
+struct Setting {
+    const char* section;
+    const char* key;
+    Kind kind;
+    void* var;  // for CODE: the ControlId, as an integer
+    int def;
+};
+
+#define CODE_OF(id) reinterpret_cast<void*>(static_cast<intptr_t>(id))
+
+// Every key, in file order. The cancel control is not in the file: it is always Escape.
+const Setting kSettings[] = {
+    {"Audio", "MusicVol", S32, &g_cfg_music_vol, 255},
+    {"Audio", "SoundVol", S32, &g_cfg_sound_vol, 255},
+    {"Audio", "PlayerWeaponSfx", S8, &g_cfg_player_weapon_sfx, 1},
+    {"Audio", "EnemyWeaponSfx", S8, &g_cfg_enemy_weapon_sfx, 1},
+    {"Audio", "Enable", S8, &g_cfg_audio_enable, 1},
+    {"Video", "Width", S32, &g_cfg_width, 640},
+    {"Video", "Height", S32, &g_cfg_height, 480},
+    {"Video", "Depth", S32, &g_cfg_depth, -1},
+    {"Video", "Windowed", S32, &g_cfg_windowed, 1},
+    {"Video", "ParticleLimit", S32, &g_cfg_particle_limit, 80},
+    {"Video", "Flashes", U8, &g_cfg_flashes, 1},
+    {"Video", "EnviroEffects", U8, &g_cfg_enviro_effects, 1},
+    {"Video", "HealthIndicator", U8, &g_cfg_health_indicator, 1},
+    {"Controls", "Up", CODE, CODE_OF(CTL_UP), 0},
+    {"Controls", "Down", CODE, CODE_OF(CTL_DOWN), 0},
+    {"Controls", "Left", CODE, CODE_OF(CTL_LEFT), 0},
+    {"Controls", "Right", CODE, CODE_OF(CTL_RIGHT), 0},
+    {"Controls", "Action", CODE, CODE_OF(CTL_ACTION), 0},
+    {"Controls", "Weapon1", CODE, CODE_OF(CTL_WEAPON1), 0},
+    {"Controls", "Weapon2", CODE, CODE_OF(CTL_WEAPON2), 0},
+    {"Controls", "Weapon3", CODE, CODE_OF(CTL_WEAPON3), 0},
+    {"Controls", "Weapon4", CODE, CODE_OF(CTL_WEAPON4), 0},
+    {"Controls", "Weapon5", CODE, CODE_OF(CTL_WEAPON5), 0},
+    {"Controls", "Weapon6", CODE, CODE_OF(CTL_WEAPON6), 0},
+    {"Controls", "WeaponPrev", CODE, CODE_OF(CTL_WEAPON_PREV), 0},
+    {"Controls", "WeaponNext", CODE, CODE_OF(CTL_WEAPON_NEXT), 0},
+    {"Controls", "PauseCancel", CODE, CODE_OF(CTL_PAUSE_CANCEL), 0},
+    {"Controls", "UseMouse", S8, &g_cfg_use_mouse, 1},
+    {"Controls", "UseJoystick", S8, &g_cfg_use_joystick, 1},
+    {"Controls", "QuickturnDelay", S32, &g_cfg_quickturn_delay, 42},
+    {"System", "FirstRun", FIRST_RUN, &g_cfg_first_run, 1},
+    {"System", "DynamicResources", U8, &g_cfg_dynamic_resources, 1},
+    {"System", "SkipIntro", U8, &g_cfg_skip_intro, 0},
+    {"System", "MultiFriendly", MULTI, nullptr, 1},
+    {"System", "ArcadeMode", U8, &g_cfg_arcade_mode, 0},
+    {"System", "Logging", U8, &g_cfg_logging, 0},
+    {"System", "HiscoreTyping", S32, &g_cfg_hiscore_typing, 1},
+    {"System", "BatteryConserver", S32, &g_cfg_battery_conserver, 0},
+    {"System", "CenterWindow", U8, &g_cfg_center_window, 1},
+    {"System", "EntityCache", U8, &g_cfg_entity_cache, 1},
+};
+
+int code_slot(const Setting& s) { return static_cast<int>(reinterpret_cast<intptr_t>(s.var)); }
+
+void load_one(const Setting& s) {
+    int def = s.kind == CODE ? static_cast<int>(g_ctl_settings_default[code_slot(s)]) : s.def;
+    int v = get_config_int(s.section, s.key, def);
+    switch (s.kind) {
+        case S32: *static_cast<int32_t*>(s.var) = v; break;
+        case S8: *static_cast<int8_t*>(s.var) = static_cast<int8_t>(v); break;
+        case U8:
+        case FIRST_RUN: *static_cast<uint8_t*>(s.var) = static_cast<uint8_t>(v); break;
+        case MULTI: g_cfg_multi_friendly = static_cast<uint8_t>(v); break;
+        case CODE: g_controls[code_slot(s)].code = static_cast<ControlCode>(v); break;
+    }
+}
+
+int value_of(const Setting& s) {
+    switch (s.kind) {
+        case S32: return *static_cast<int32_t*>(s.var);
+        case S8: return *static_cast<int8_t*>(s.var);
+        case U8: return *static_cast<uint8_t*>(s.var);
+        case FIRST_RUN: return 0;
+        case MULTI: {
+            uint8_t m = g_cfg_multi_friendly;
+            return m == MULTI_FRIENDLY_AUTO ? 0 : m;
+        }
+        case CODE: return static_cast<int32_t>(g_controls[code_slot(s)].code);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void settings_load() {
+    packfile_password(nullptr);
+    set_config_file("system.cfg");
+    for (const Setting& s : kSettings) {
+        load_one(s);
+        if (s.kind == CODE && code_slot(s) == CTL_ACTION) g_controls[CTL_CANCEL].code = 0x1000003b;
+    }
+    if (g_cfg_arcade_mode) {
+        g_cfg_use_mouse = 0;
+        g_cfg_dynamic_resources = 0;
+        g_cfg_first_run = 0;
+        g_cfg_multi_friendly = 0;
+        g_cfg_skip_intro = 0;
+        g_cfg_hiscore_typing = 0;
+    }
+    g_settings_loaded = true;
+    msg_output(MSG_INFO, "Settings loaded.\n");
+}
+
+void settings_save() {
+    if (!g_settings_loaded) return;
+    packfile_password(nullptr);
+    set_config_file("system.cfg");
+    for (const Setting& s : kSettings) set_config_int(s.section, s.key, value_of(s));
+    flush_config_file();
+    msg_output(MSG_INFO, "Settings saved.\n");
+}

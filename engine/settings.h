@@ -1,0 +1,45 @@
+// The settings of system.cfg, read once at start-up and written back once at shut-down.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+enum LoggingMode : uint8_t { LOGGING_OFF = 0, LOGGING_ON = 1, LOGGING_VERBOSE = 2 };
+enum MultiFriendlyMode : uint8_t { MULTI_FRIENDLY_OFF = 0, MULTI_FRIENDLY_ON = 1, MULTI_FRIENDLY_AUTO = 2 };
+
+// Audio
+extern int32_t g_cfg_music_vol;
+extern int32_t g_cfg_sound_vol;
+extern int8_t g_cfg_player_weapon_sfx;
+extern int8_t g_cfg_enemy_weapon_sfx;
+extern int8_t g_cfg_audio_enable;
+// Video
+extern int32_t g_cfg_width;
+extern int32_t g_cfg_height;
+extern int32_t g_cfg_depth;
+extern int32_t g_cfg_windowed;
+extern int32_t g_cfg_particle_limit;
+extern uint8_t g_cfg_flashes;
+extern uint8_t g_cfg_enviro_effects;
+extern uint8_t g_cfg_health_indicator;
+// Controls (the control codes live in g_controls)
+extern int8_t g_cfg_use_mouse;
+extern int8_t g_cfg_use_joystick;
+extern int32_t g_cfg_quickturn_delay;
+// System
+extern uint8_t g_cfg_first_run;
+extern uint8_t g_cfg_dynamic_resources;
+extern uint8_t g_cfg_skip_intro;
+extern std::atomic<uint8_t> g_cfg_multi_friendly;  // also written by the focus callbacks
+extern uint8_t g_cfg_arcade_mode;
+extern uint8_t g_cfg_logging;
+extern int32_t g_cfg_hiscore_typing;
+extern int32_t g_cfg_battery_conserver;
+extern uint8_t g_cfg_center_window;
+extern uint8_t g_cfg_entity_cache;
+
+// Set by settings_load; settings_save writes nothing before the settings were loaded,
+// so a failure early in start-up can never overwrite system.cfg with blank values.
+extern bool g_settings_loaded;
+
+void settings_load();
+void settings_save();

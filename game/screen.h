@@ -1,0 +1,20 @@
+// The ten screens and the one routine that switches between them.
+#pragma once
+#include <cstdint>
+
+enum ScreenId : uint8_t {
+    SCREEN_INTRO = 0, SCREEN_LEVEL, SCREEN_MAIN_MENU, SCREEN_WORLD_MAP, SCREEN_TUTORIAL,
+    SCREEN_WORLD_COMPLETE, SCREEN_LEVEL_COMPLETE, SCREEN_GAME_OVER, SCREEN_HISCORE_ENTRY, SCREEN_ENDING
+};
+
+int32_t game_set_screen(uint8_t id);
+
+void screen_intro();
+void screen_level();
+void screen_main_menu();
+void screen_world_map();
+void screen_tutorial();
+void screen_level_complete();
+void screen_game_over();
+void screen_hiscore_entry();
+void screen_ending();

@@ -1,0 +1,30 @@
+// The menu engine: elements, the shown and requested menu state, fades and activation.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+enum MenuState : int32_t {
+    MENU_NONE = -1, MENU_MAIN = 0, MENU_OPTIONS = 1, MENU_PAUSE = 2, MENU_NEW_GAME = 3, MENU_VIDEO = 4,
+    MENU_AUDIO = 5, MENU_CONTROLS = 6, MENU_CREDITS = 7, MENU_START_TUTORIAL = 8, MENU_QUIT = 9,
+    MENU_WORLD_MAP = 10, MENU_LEAVE_LEVEL = 12, MENU_ENTER_MAP = 13, MENU_TO_MAIN = 14,
+    MENU_KEYBOARD = 15, MENU_JOYSTICK = 16, MENU_TOP_TEN = 17, MENU_RESUME = 18, MENU_GIVE_UP = 19,
+    MENU_PENALTY_TO_MAP = 20, MENU_EXIT_TUTORIAL = 21, MENU_TUTORIAL_PAGE = 22, MENU_TO_INTRO = 23,
+    MENU_START_LEVEL = 24, MENU_RESPAWN = 25, MENU_WORLD_DONE = 26, MENU_CONTINUE = 30,
+    MENU_INSERT_COIN = 31, MENU_CHEATS = 32, MENU_AFTERMATH = 33, MENU_SECRETS = 34,
+    MENU_ENDING_DONE = 35, MENU_SAVE_EXIT = 36, MENU_LOAD_GAME = 37, MENU_WORLD_STORY = 38,
+    MENU_SYSTEM = 39
+};
+
+struct GuiElement;
+
+extern int32_t g_menu_state;
+extern std::atomic<int32_t> g_menu_request;  // also written by the focus callback
+extern GuiElement* g_menu_selected;
+extern GuiElement* g_menu_timeout_node;
+extern float g_menu_fade;
+extern uint8_t g_menu_countdown_drawn;
+
+void gui_reset();
+void gui_free_all();
+void gui_activate(GuiElement* el);
+void gui_draw_quad(float x1, float y1, float x2, float y2, uint32_t texture, int framed);

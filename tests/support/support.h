@@ -1,0 +1,41 @@
+// Shared test helpers: temporary folders, the message-box recorder, frame read-back to PNG.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh temporary folder that the test works in (the current folder while it lives).
+struct TempDir {
+    std::string path;
+    std::string old_cwd;
+    explicit TempDir(bool enter = true);
+    ~TempDir();
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& data);
+bool file_exists(const std::string& path);
+
+// Message boxes shown since the last clear (the recorder is installed for every test program).
+extern std::vector<std::string> g_test_boxes;
+void test_install_box_recorder();
+
+// RGBA pixels, top row first.
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+// Reads the 640x480 back buffer (before the flip), top row first.
+Image read_back_buffer();
+// Writes an RGBA image as a PNG file (zlib only).
+bool write_png(const std::string& path, const Image& img);
+// Where tests keep their pictures: <build>/test-artifacts/<name>.
+std::string artifact_path(const std::string& name);
+
+// Runs fn in a child process and returns its exit code (-signal on a crash); its stdout+stderr in *out.
+int run_in_child(void (*fn)(), std::string* out = nullptr);
+
+// Opens the game's 640x480 OpenGL window with the engine's GL state (gl_* test programs).
+bool test_open_window();
