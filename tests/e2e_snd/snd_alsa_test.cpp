@@ -1,0 +1,79 @@
+// The game's music and effects on the library's real sound driver, through ALSA's null device
+// (no sound card needed): music is refilled in real time, a faded track is unloaded, an effect
+// plays to its end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <allegro.h>
+
+#include "engine/settings.h"
+#include "engine/snd.h"
+#include "library_audio.h"
+#include "support/support.h"
+
+namespace {
+
+void run_ticks(int n) {
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; i++) {
+        next += std::chrono::microseconds(16667);
+        snd_update();
+        std::this_thread::sleep_until(next);
+    }
+}
+
+SoundContainer* music(const char* name) {
+    ListNode* n = list_find_name(g_snd_music, name);
+    return n ? static_cast<SoundContainer*>(n->data) : nullptr;
+}
+
+}  // namespace
+
+TEST(SndAlsa, MusicRefillsFadesAndUnloadsAndAnEffectPlays) {
+    ASSERT_EQ(chdir(SOLVAR_BINARY_DIR), 0);
+    ASSERT_EQ(allegro_init(), 0) << "the library needs an X display";
+    test_install_box_recorder();
+    set_config_string("sound", "alsa_device", "null");
+    g_cfg_audio_enable = 1;
+    g_cfg_music_vol = 255;
+    g_cfg_sound_vol = 255;
+    LibraryAudio::install();
+    ASSERT_EQ(snd_init(), 1);
+    ASSERT_EQ(g_snd_installed, 1);
+    pin_library_sound_module();
+    ASSERT_NE(digi_driver, nullptr);
+    EXPECT_NE(digi_driver->id, DIGI_NONE);
+
+    SoundContainer* w1 = snd_play("world1", 0);
+    ASSERT_NE(w1, nullptr);
+    run_ticks(120);  // two seconds
+    // 8192 frames a buffer at 44100 Hz: about ten refills in two seconds (the null device
+    // drains faster than real time).
+    EXPECT_GE(LibraryAudio::of(w1->clip), 5);
+    EXPECT_EQ(w1->volume, 255);
+    EXPECT_EQ(w1->flags, SND_PLAYING);
+    EXPECT_TRUE(ogg_is_playing(w1->clip));
+
+    SoundContainer* menu = snd_play("mainmenu", 0);
+    ASSERT_NE(menu, nullptr);
+    run_ticks(30);
+    EXPECT_EQ(music("world1"), nullptr);  // faded out and unloaded
+    EXPECT_EQ(music("mainmenu"), menu);
+    EXPECT_GE(LibraryAudio::of(menu->clip), 1);
+
+    SoundContainer* boom = snd_play("bigexp", 1);
+    ASSERT_NE(boom, nullptr);
+    int refills = 0;
+    for (int i = 0; i < 300 && boom->flags; i++) {
+        refills = std::max(refills, LibraryAudio::of(boom->clip));
+        run_ticks(1);
+    }
+    EXPECT_GE(refills, 3);       // 1.6 s of sound and two silent buffers
+    EXPECT_EQ(boom->flags, 0u);  // played to its end and halted
+    snd_exit();
+    allegro_exit();
+    ogg_set_backend(nullptr);
+}
