@@ -168,3 +168,26 @@ TEST_F(CtlTest, CodesNeverBindOutsideTheJoystickTable) {
     EXPECT_EQ(g_controls[CTL_WEAPON3].joy_state, nullptr);
     for (int i = 0; i < 10; i++) ctl_update();  // and nothing dereferences a stray pointer
 }
+
+TEST_F(CtlTest, MouseIdleCountsToThreeHundredAndScalesThePointer) {
+    g_input_devices |= INPUT_MOUSE;
+    g_mouse_scale_x = 640.0f / 1280;
+    g_mouse_scale_y = 480.0f / 960;
+    mouse_x = 1279;
+    mouse_y = 3;
+    g_mouse_idle = 0;
+    for (int i = 0; i < 400; i++) ctl_update();
+    EXPECT_EQ(g_mouse_idle, 300);
+    EXPECT_EQ(g_mouse_x, 639);  // truncated towards zero
+    EXPECT_EQ(g_mouse_y, 1);
+    mouse_b = 1;  // a click wakes it
+    ctl_update();
+    EXPECT_EQ(g_mouse_idle, 0);
+    mouse_b = 0;
+    g_mouse_prev_z = 5;
+    mouse_z = 3;
+    ctl_update();
+    EXPECT_EQ(g_mouse_wheel, 2);
+    mouse_z = 0;
+    g_input_devices &= ~INPUT_MOUSE;
+}
