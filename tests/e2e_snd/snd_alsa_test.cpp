@@ -9,6 +9,7 @@
 
 #include <allegro.h>
 
+#include "engine/qar.h"
 #include "engine/settings.h"
 #include "engine/snd.h"
 #include "library_audio.h"
@@ -76,4 +77,32 @@ TEST(SndAlsa, MusicRefillsFadesAndUnloadsAndAnEffectPlays) {
     snd_exit();
     allegro_exit();
     ogg_set_backend(nullptr);
+}
+
+// The timer-driven polling the game itself never uses: a clip plays to its end with no poll
+// from the main thread, and the callback that stops it also takes itself off the timer.
+TEST(SndAlsa, AutopolledClipPlaysToItsEndOnTheTimer) {
+    ASSERT_EQ(chdir(SOLVAR_BINARY_DIR), 0);
+    ASSERT_EQ(allegro_init(), 0) << "the library needs an X display";
+    test_install_box_recorder();
+    ASSERT_EQ(install_timer(), 0);
+    set_config_string("sound", "alsa_device", "null");
+    ASSERT_EQ(install_sound(DIGI_AUTODETECT, MIDI_NONE, ""), 0);
+    pin_library_sound_module();
+    ogg_set_backend(nullptr);
+    QarArchive* a = qar_open("resource/sfx/powerup.qar");
+    ASSERT_NE(a, nullptr);
+    OggClip* clip = ogg_open_mem(static_cast<uint8_t*>(a[0].data), a[0].unpacked_size);
+    ASSERT_NE(clip, nullptr);
+    ogg_start_autopoll(clip, 10);
+    ASSERT_EQ(ogg_play_ex(clip, SND_BUFFER_BYTES, 255, SND_PAN, SND_SPEED, 0), 0);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ogg_is_playing(clip) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ogg_is_playing(clip));
+    ogg_stop_autopoll(clip);
+    ogg_destroy(clip);
+    qar_close(a);
+    remove_sound();
+    allegro_exit();
 }
