@@ -125,3 +125,20 @@ TEST_F(DataTest, SingleShotEffectIsShortEnoughForItsReload) {
     EXPECT_LT(ov_time_total(&c->clip->vf, -1), 0.2);
     snd_container_free(c);
 }
+
+// The size table is made from the generated files, so the generator must give the same bytes on
+// every run; a second run into a fresh folder must match what the build wrote.
+TEST(SoundGenerator, GivesTheSameBytesOnEveryRun) {
+    TempDir out;
+    std::string tool = std::string(SOLVAR_BINARY_DIR) + "/tools/sndgen/solvar_sndgen";
+    if (!file_exists(tool)) GTEST_SKIP() << "no generator in this build";
+    ASSERT_EQ(system((tool + " " + out.path + " > /dev/null").c_str()), 0);
+    std::vector<std::string> files;
+    for (const char* name : k_music) files.push_back(std::string("music/") + name + ".qar");
+    for (const char* name : k_sfx) files.push_back(std::string("sfx/") + name + ".qar");
+    for (const std::string& f : files) {
+        std::string fresh = read_file(out.path + "/" + f);
+        EXPECT_FALSE(fresh.empty()) << f;
+        EXPECT_TRUE(fresh == read_file(std::string(SOLVAR_BINARY_DIR) + "/resource/" + f)) << f;
+    }
+}
