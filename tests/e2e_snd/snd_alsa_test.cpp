@@ -74,6 +74,30 @@ TEST(SndAlsa, MusicRefillsFadesAndUnloadsAndAnEffectPlays) {
     }
     EXPECT_GE(refills, 3);       // 1.6 s of sound and two silent buffers
     EXPECT_EQ(boom->flags, 0u);  // played to its end and halted
+
+    // At music volume 0 every track asked for keeps its silent stream; effects must still get
+    // voices of their own, and the current track must keep being fed once the volume is back.
+    g_cfg_music_vol = 0;
+    const char* tracks[] = {"world2", "world3", "world4", "world5", "world6", "triton", "pearl", "zero", "satel", "freya"};
+    for (const char* t : tracks) {
+        ASSERT_NE(snd_play(t, 0), nullptr) << t;
+        run_ticks(2);
+    }
+    const char* effects[] = {"hit", "bump", "blip", "guisel", "guiact", "powerup", "smallexp"};
+    for (const char* e : effects) ASSERT_NE(snd_play(e, 1), nullptr) << e;
+    for (int i = 0; i < 120; i++) run_ticks(1);
+    for (const char* e : effects) {
+        ListNode* n = list_find_name(g_snd_sfx, e);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(static_cast<SoundContainer*>(n->data)->flags, 0u) << e << " never finished";
+    }
+    g_cfg_music_vol = 255;
+    snd_apply_volumes();  // nothing was halted, so this only sets the levels again
+    SoundContainer* freya = music("freya");
+    ASSERT_NE(freya, nullptr);
+    int before = LibraryAudio::of(freya->clip);
+    run_ticks(60);
+    EXPECT_GT(LibraryAudio::of(freya->clip), before) << "the track's stream stalled";
     snd_exit();
     allegro_exit();
     ogg_set_backend(nullptr);
