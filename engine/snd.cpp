@@ -195,7 +195,11 @@ SoundContainer* snd_load(const char* name, int sfx) {
     return c;
 }
 
+static void (*s_play_observer)(const char*, int) = nullptr;
+void snd_set_play_observer(void (*fn)(const char*, int)) { s_play_observer = fn; }
+
 SoundContainer* snd_play(const char* name, int sfx) {
+    if (s_play_observer) s_play_observer(name, sfx);
     if (!g_snd_installed) return nullptr;
     ListNode* found = list_find_name(sfx ? g_snd_sfx : g_snd_music, name);
     if (!sfx) {

@@ -34,6 +34,8 @@ int32_t snd_init();
 void snd_exit();
 // Plays a music track (fading every other one out) or an effect (loaded on first use).
 SoundContainer* snd_play(const char* name, int sfx);
+// Tests watch what the game asks to play, with or without a sound device; nullptr stops it.
+void snd_set_play_observer(void (*fn)(const char* name, int sfx));
 // The sound tick: feeds every playing clip and runs the fades.
 void snd_update();
 void snd_fade_music();

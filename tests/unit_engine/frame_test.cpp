@@ -1,9 +1,12 @@
 #include <allegro.h>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
+#include "engine/snd.h"
 #include "game/game.h"
 #include "game/screen.h"
 #include "menu/gui.h"
@@ -22,6 +25,9 @@ int ticks_until_gone(float alpha) {
     g_tick = 0;
     return n;
 }
+
+std::vector<std::string> g_played;
+void record_play(const char* name, int sfx) { g_played.push_back(std::string(name) + (sfx ? "/sfx" : "/music")); }
 
 uint32_t g_fake_ms = 0;
 uint32_t fake_clock() { return g_fake_ms; }
@@ -221,4 +227,48 @@ TEST(WindowCentre, Arithmetic) {
     EXPECT_EQ(y, -16);
     plat_center_pos(800, 600, 640, 603, &x, &y);
     EXPECT_EQ(y, -1);
+}
+
+TEST_F(FrameTest, ArcadeCountdownBlipsOnWholeSeconds) {
+    snd_set_play_observer(record_play);
+    g_cfg_arcade_mode = 1;
+    struct Case {
+        uint8_t screen;
+        int32_t menu_state;
+        uint8_t countdown_drawn;
+        int32_t from;
+        size_t blips;
+    } cases[] = {
+        {SCREEN_GAME_OVER, MENU_NONE, 0, 60, 1},     // 60 -> 59 crosses a second
+        {SCREEN_GAME_OVER, MENU_NONE, 0, 59, 0},     // 59 -> 58 does not
+        {SCREEN_GAME_OVER, MENU_NONE, 0, 1, 0},      // 1 -> 0 is silent
+        {SCREEN_GAME_OVER, MENU_NONE, 1, 120, 2},    // the drawn countdown and the screen: two at once
+        {SCREEN_HISCORE_ENTRY, MENU_NONE, 0, 180, 1},
+        {SCREEN_LEVEL, MENU_RESPAWN, 0, 960, 1},
+        {SCREEN_LEVEL, MENU_NONE, 0, 960, 0},        // a level without the respawn choice keeps quiet
+        {SCREEN_MAIN_MENU, MENU_MAIN, 0, 600, 0},
+        {SCREEN_MAIN_MENU, MENU_NEW_GAME, 1, 600, 1},
+    };
+    for (const Case& c : cases) {
+        game_set_screen(c.screen);
+        g_menu_state = c.menu_state;
+        g_menu_countdown_drawn = c.countdown_drawn;
+        g_arcade_countdown = c.from;
+        g_played.clear();
+        iterate(1, true);
+        EXPECT_EQ(g_arcade_countdown, c.from - 1);
+        EXPECT_EQ(g_played.size(), c.blips) << "screen " << int(c.screen) << " from " << c.from;
+        for (const std::string& p : g_played) EXPECT_EQ(p, "blip/sfx");
+    }
+    g_played.clear();
+    key[KEY_F12] = 1;
+    iterate(1, true);
+    ASSERT_EQ(g_played.size(), 1u);
+    EXPECT_EQ(g_played[0], "powerup/sfx");  // a coin
+    snd_set_play_observer(nullptr);
+    g_cfg_arcade_mode = 0;
+    g_menu_state = MENU_NONE;
+    g_menu_request = MENU_NONE;
+    g_menu_countdown_drawn = 0;
+    g_continues = 0;
 }
