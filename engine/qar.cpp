@@ -158,7 +158,7 @@ QarArchive* qar_open(const char* path) {
         int32_t packed = offsets[i + 1] - offsets[i];
         it.packed_size = packed;
         it.packed = static_cast<uint8_t*>(malloc(packed > 0 ? static_cast<size_t>(packed) : 1));
-        it.data = calloc(it.unpacked_size > 0 ? static_cast<size_t>(it.unpacked_size) : 1, 1);
+        it.data = malloc(it.unpacked_size > 0 ? static_cast<size_t>(it.unpacked_size) : 1);
         if (!it.packed || !it.data) {
             long us = it.unpacked_size, ps = packed;
             fclose(f);
@@ -186,6 +186,9 @@ QarArchive* qar_open(const char* path) {
             msg_output(MSG_FATAL, "QAR deflation failure!\n");
             exit(1);
         }
+        // An item that inflates short keeps its declared size, zero-filled past what it held.
+        if (out_len < static_cast<uLongf>(it.unpacked_size))
+            memset(static_cast<uint8_t*>(it.data) + out_len, 0, static_cast<size_t>(it.unpacked_size) - out_len);
     }
     free(offsets);
     free(sizes);
