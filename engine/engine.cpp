@@ -48,8 +48,11 @@ int32_t engine_init() {
     ent_init();
     anim_init();
 
-    // 3. Without a display the library cannot start; the OpenGL check below then ends the program.
+    // 3. Without a display the library cannot start. Its system-less mode still reads and writes
+    // the settings file and the log, so the OpenGL check below ends the program in order,
+    // instead of a shut-down that would overwrite system.cfg with defaults.
     bool core_up = install_allegro(SYSTEM_AUTODETECT, &errno, nullptr) == 0;
+    if (!core_up) install_allegro(SYSTEM_NONE, &errno, nullptr);
     three_finger_flag = 0;
 
     // 4.-6.

@@ -141,11 +141,14 @@ void gl_rect_outline(float x1, float y1, float x2, float y2) {
 }
 
 void sys_chdir_to_exe() {
+    // The program's own file name. The library's get_executable_name needs a running system
+    // driver, which a start without a display does not have, so the kernel is asked directly.
     char path[1024];
-    get_executable_name(path, sizeof path);
-    char* file = get_filename(path);  // just after the last folder separator
-    if (file) *file = '\0';
-    if (path[0]) {
-        if (chdir(path) != 0) { /* the game then works in the folder it was started from */ }
-    }
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return;
+    path[n] = '\0';
+    char* slash = strrchr(path, '/');
+    if (!slash) return;
+    slash[1] = '\0';  // cut just after the last folder separator
+    if (chdir(path) != 0) { /* the game then works in the folder it was started from */ }
 }

@@ -68,6 +68,8 @@ Image read_back_buffer() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     for (int y = 0; y < 480; y++) memcpy(&img.rgba[y * 640 * 4], &raw[(479 - y) * 640 * 4], 640 * 4);
+    // What the window shows is opaque whatever the buffer's alpha holds.
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
     return img;
 }
 

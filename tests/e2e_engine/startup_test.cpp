@@ -1,0 +1,231 @@
+// The real solvar binary, started in a temporary folder on its own virtual X server.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "support/support.h"
+#include "xhelper.h"
+
+namespace {
+
+// A private Xvfb at the given depth; the display number comes back through -displayfd.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+    explicit XServer(int depth) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            std::string screen = "1024x768x" + std::to_string(depth);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {0};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n > 0) display = ":" + std::to_string(atoi(buf));
+    }
+    ~XServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+struct GameRun {
+    int exit_code = -1000;
+    std::string log, cfg, output, boxes;
+};
+
+// Copies the binary (and the data beside it, when built) into `dir`, writes system.cfg and runs it.
+// `close_window`: ask the window to close once it shows; otherwise wait for the program to end.
+GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& display, bool close_window) {
+    std::string cmd = "cp '" SOLVAR_BINARY_DIR "/solvar' '" + dir.path + "/'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+    if (file_exists(SOLVAR_BINARY_DIR "/resource")) {
+        cmd = "cp -r '" SOLVAR_BINARY_DIR "/resource' '" + dir.path + "/'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+    if (!cfg.empty()) write_file(dir.file("system.cfg"), cfg);
+    // The library shows message boxes with xmessage, which waits for a click: record them instead.
+    mkdir(dir.file("bin").c_str(), 0755);
+    write_file(dir.file("bin/xmessage"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> \"" + dir.file("boxes.txt") + "\"\n");
+    chmod(dir.file("bin/xmessage").c_str(), 0755);
+
+    std::string out_path = dir.file("output.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        std::string path = dir.file("bin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+        setenv("PATH", path.c_str(), 1);
+        if (display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", display.c_str(), 1);
+        chdir("/");  // the game finds its folder itself
+        std::string exe = dir.file("solvar");
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The close button works once the start-up has installed its callback: keep asking until the
+    // game has ended.
+    GameRun r;
+    int status = 0;
+    bool asked = false;
+    auto start = std::chrono::steady_clock::now();
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the game did not end";
+            break;
+        }
+        if (close_window && x_close_window(display, "Solvar")) asked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (close_window) {
+        EXPECT_TRUE(asked) << "no window titled Solvar";
+    }
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    r.log = read_file(dir.file("system.log"));
+    r.cfg = read_file(dir.file("system.cfg"));
+    r.output = read_file(out_path);
+    r.boxes = read_file(dir.file("boxes.txt"));
+    return r;
+}
+
+std::map<std::string, std::string> cfg_values(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+        while (!k.empty() && k.back() == ' ') k.pop_back();
+        while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+        out[section + "." + k] = v;
+    }
+    return out;
+}
+
+// Every line of `want` appears in `log`, in this order (other lines may stand between).
+void expect_in_order(const std::string& log, const std::vector<std::string>& want) {
+    size_t at = 0;
+    for (const std::string& line : want) {
+        size_t p = log.find(line, at);
+        ASSERT_NE(p, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << log;
+        at = p + line.size();
+    }
+}
+
+}  // namespace
+
+TEST(Startup, BadSettingsAreResetAndTheCloseButtonEndsTheGame) {
+    XServer x(24);
+    ASSERT_FALSE(x.display.empty());
+    TempDir dir(false);
+    GameRun r = run_game(dir,
+                         "[Video]\nWidth = 320\nHeight = 200\nWindowed = 5\nDepth = 24\n[System]\nLogging = 1\n",
+                         x.display, true);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    expect_in_order(r.log, {
+        "0: Launching Solvar..\n", "0: Core initialized.\n", "0: OpenGL initialized.\n",
+        "0: Invalid screen width encountered, resetting to default.\n",
+        "0: Invalid screen height encountered, resetting to default.\n",
+        "0: Invalid screen colour depth encountered, resetting to default.\n",
+        "0: Invalid screen mode encountered, resetting to default.\n",
+        "0: Screen initialized.\n", "0: Timers initialized.\n", "0: Initializing controls..\n",
+        "0: Keyboard initialized.\n", "0: Controls initialized.\n", "0: Engine launched.\n",
+        "0: Initializing game..\n", "0: Game initialized.\n",
+        "0: Cleaning game..\n", "0: Game cleaned.\n", "0: Exiting engine..\n", "0: Settings saved.\n",
+        "0: Uninitializing controls..\n", "0: Keyboard uninitialized.\n", "0: Controls uninitialized.\n",
+        "0: Timers uninitialized.\n", "0: OpenGL uninitialized.\n", "0: Core uninitialized.\n",
+        "0: Solvar exited.\n"});
+    EXPECT_EQ(r.log.find("Debug"), std::string::npos);  // verbose lines only at Logging 2
+    auto cfg = cfg_values(r.cfg);
+    EXPECT_EQ(cfg.size(), 40u) << r.cfg;
+    EXPECT_EQ(cfg["Video.Width"], "640");
+    EXPECT_EQ(cfg["Video.Height"], "480");
+    EXPECT_EQ(cfg["Video.Windowed"], "1");
+    EXPECT_EQ(cfg["Video.Depth"], "32");  // reset to the desktop's, then adopted windowed
+    EXPECT_EQ(cfg["System.FirstRun"], "0");
+    EXPECT_EQ(cfg["System.Logging"], "1");
+}
+
+TEST(Startup, VerboseLoggingAndASixteenBitDesktop) {
+    XServer x(16);
+    ASSERT_FALSE(x.display.empty());
+    TempDir dir(false);
+    GameRun r = run_game(dir, "[Video]\nDepth = 32\n[System]\nLogging = 2\n", x.display, true);
+    EXPECT_EQ(r.exit_code, 0) << r.output << r.log;
+    expect_in_order(r.log, {"0: Expecting other desktop colour depth. Trying to adjust..\n",
+                            "0: Setting up AGL settings..\n", "0: Setting video mode..\n", "0: Screen initialized.\n",
+                            "0:    Debug I: 640, 480, 16, 1\n", "0: Switch B1 callback failure.\n",
+                            "0: Engine launched.\n"});
+    EXPECT_EQ(cfg_values(r.cfg)["Video.Depth"], "16");
+}
+
+TEST(Startup, NoDisplayIsFatalAndLeavesTheHighScoresAlone) {
+    TempDir dir(false);
+    mkdir(dir.file("resource").c_str(), 0755);
+    std::string scores("slh!\x01\x02\x03 stored scores", 21);
+    write_file(dir.file("resource/game.qar"), scores);
+    GameRun r = run_game(dir, "[System]\nLogging = 1\n", "", false);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    expect_in_order(r.log, {"0: Launching Solvar..\n", "2: Fatal failure. OpenGL initialization failed.\n",
+                            "0: Cleaning game..\n", "0: Game cleaned.\n", "0: Exiting engine..\n",
+                            "0: Settings saved.\n", "0: Timers uninitialized.\n", "0: OpenGL uninitialized.\n",
+                            "0: Core uninitialized.\n", "0: Solvar exited.\n"});
+    EXPECT_EQ(read_file(dir.file("resource/game.qar")), scores);
+    EXPECT_NE(r.output.find("OpenGL initialization failed"), std::string::npos);  // the box, on the console
+}
+
+TEST(Startup, EightBitDesktopRefusesAWindowedStart) {
+    struct Case {
+        const char* depth_setting;
+        bool adjusts;
+    } cases[] = {{"-1", false}, {"32", true}};
+    for (const Case& c : cases) {
+        XServer x(8);
+        ASSERT_FALSE(x.display.empty());
+        TempDir dir(false);
+        GameRun r = run_game(dir, std::string("[Video]\nDepth = ") + c.depth_setting + "\n[System]\nLogging = 1\n",
+                             x.display, false);
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        const std::string fatal =
+            "2: Failed. Your desktop colour depth must be either 16 or 32 bits in order to run this game windowed.\n";
+        if (c.adjusts)
+            expect_in_order(r.log, {"0: Expecting other desktop colour depth. Trying to adjust..\n", fatal, "0: Solvar exited.\n"});
+        else
+            expect_in_order(r.log, {fatal, "0: Solvar exited.\n"});
+        EXPECT_NE(r.boxes.find("16 or 32 bits"), std::string::npos) << r.boxes;
+        // The refused depth is not written back: the next start takes the desktop's again.
+        EXPECT_EQ(cfg_values(r.cfg)["Video.Depth"], "-1");
+    }
+}

@@ -1,0 +1,146 @@
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "engine/ctl.h"
+#include "engine/settings.h"
+#include "support/support.h"
+
+namespace {
+
+// system.cfg as section -> key -> raw value text.
+std::map<std::string, std::map<std::string, std::string>> parse_cfg(const std::string& text) {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    std::istringstream in(text);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+        while (!k.empty() && k.back() == ' ') k.pop_back();
+        while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+        out[section][k] = v;
+    }
+    return out;
+}
+
+struct SettingsTest : testing::Test {
+    TempDir dir;
+    void TearDown() override { set_config_file("/nonexistent/none.cfg"); }
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, MissingFileGivesDefaultsAndSaveWritesEveryKey) {
+    settings_load();
+    EXPECT_EQ(g_cfg_music_vol, 255);
+    EXPECT_EQ(g_cfg_width, 640);
+    EXPECT_EQ(g_cfg_height, 480);
+    EXPECT_EQ(g_cfg_depth, -1);
+    EXPECT_EQ(g_cfg_windowed, 1);
+    EXPECT_EQ(g_cfg_particle_limit, 80);
+    EXPECT_EQ(g_cfg_quickturn_delay, 42);
+    EXPECT_EQ(g_cfg_first_run, 1);
+    EXPECT_EQ(g_cfg_logging, 0);
+    EXPECT_EQ(g_cfg_multi_friendly, 1);
+    EXPECT_EQ(g_controls[CTL_UP].code, 0x31610054u);
+    EXPECT_EQ(g_controls[CTL_CANCEL].code, 0x1000003bu);
+    EXPECT_EQ(g_controls[CTL_PAUSE_CANCEL].code, 0x31040110u);
+    settings_save();
+
+    auto cfg = parse_cfg(read_file("system.cfg"));
+    size_t keys = 0;
+    for (auto& s : cfg) keys += s.second.size();
+    EXPECT_EQ(keys, 40u);
+    EXPECT_EQ(cfg["Audio"].size(), 5u);
+    EXPECT_EQ(cfg["Video"].size(), 8u);
+    EXPECT_EQ(cfg["Controls"].size(), 17u);
+    EXPECT_EQ(cfg["System"].size(), 10u);
+    EXPECT_EQ(cfg["System"]["FirstRun"], "0");
+    EXPECT_EQ(cfg["Controls"]["Up"], std::to_string(0x31610054));
+    EXPECT_EQ(cfg["Controls"].count("Cancel"), 0u);
+}
+
+TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
+    settings_load();
+    g_cfg_music_vol = 17;
+    g_cfg_sound_vol = 0;
+    g_cfg_player_weapon_sfx = 0;
+    g_cfg_width = 1024;
+    g_cfg_height = 768;
+    g_cfg_depth = 16;
+    g_cfg_windowed = 0;
+    g_cfg_particle_limit = 800;
+    g_cfg_health_indicator = 0;
+    g_controls[CTL_WEAPON_PREV].code = 0x1000001a;
+    g_controls[CTL_WEAPON_NEXT].code = 0x3104051b;
+    g_cfg_quickturn_delay = 7;
+    g_cfg_battery_conserver = 1;
+    g_cfg_logging = 2;
+    g_cfg_multi_friendly = 0;
+    settings_save();
+    // Scramble, then read back.
+    g_cfg_music_vol = g_cfg_width = g_cfg_particle_limit = 1;
+    g_controls[CTL_WEAPON_PREV].code = g_controls[CTL_WEAPON_NEXT].code = 0;
+    settings_load();
+    EXPECT_EQ(g_cfg_music_vol, 17);
+    EXPECT_EQ(g_cfg_sound_vol, 0);
+    EXPECT_EQ(g_cfg_player_weapon_sfx, 0);
+    EXPECT_EQ(g_cfg_width, 1024);
+    EXPECT_EQ(g_cfg_height, 768);
+    EXPECT_EQ(g_cfg_depth, 16);
+    EXPECT_EQ(g_cfg_windowed, 0);
+    EXPECT_EQ(g_cfg_particle_limit, 800);
+    EXPECT_EQ(g_cfg_health_indicator, 0);
+    EXPECT_EQ(g_controls[CTL_WEAPON_PREV].code, 0x1000001au);
+    EXPECT_EQ(g_controls[CTL_WEAPON_NEXT].code, 0x3104051bu);
+    EXPECT_EQ(g_cfg_quickturn_delay, 7);
+    EXPECT_EQ(g_cfg_battery_conserver, 1);
+    EXPECT_EQ(g_cfg_logging, 2);
+    EXPECT_EQ(g_cfg_multi_friendly, 0);
+    EXPECT_EQ(g_cfg_first_run, 0);
+}
+
+TEST_F(SettingsTest, ValuesAsTheFileHoldsThem) {
+    write_file("system.cfg",
+               "[System]\nLogging = 258\nMultiFriendly = 2\n"
+               "[Controls]\nCancel = 5\nUp = 0x10000011\nQuickturnDelay = 200\n"
+               "[Video]\nWidth = abc\nFlashes = -1\n");
+    settings_load();
+    EXPECT_EQ(g_cfg_logging, 2);                            // cut to the low byte
+    EXPECT_EQ(g_controls[CTL_CANCEL].code, 0x1000003bu);   // the cancel key is always Escape
+    EXPECT_EQ(g_controls[CTL_UP].code, 0x10000011u);       // hexadecimal is read
+    EXPECT_EQ(g_cfg_quickturn_delay, 200);                  // clamped later, by the start-up
+    EXPECT_EQ(g_cfg_width, 0);                              // the library's conversion of a non-number
+    EXPECT_EQ(g_cfg_flashes, 255);
+    EXPECT_EQ(g_cfg_multi_friendly, 2);
+    settings_save();
+    auto cfg = parse_cfg(read_file("system.cfg"));
+    EXPECT_EQ(cfg["System"]["MultiFriendly"], "0");  // the focus mode is never stored
+    EXPECT_EQ(cfg["Video"]["Flashes"], "255");        // unsigned byte widened as unsigned
+    EXPECT_EQ(cfg["Controls"].count("Cancel"), 1u);   // a hand-written key stays in the file, unused
+}
+
+TEST_F(SettingsTest, ArcadeModeForcesSixSettingsOff) {
+    write_file("system.cfg",
+               "[System]\nArcadeMode = 1\nDynamicResources = 1\nFirstRun = 1\nMultiFriendly = 1\n"
+               "SkipIntro = 1\nHiscoreTyping = 1\n[Controls]\nUseMouse = 1\n");
+    settings_load();
+    EXPECT_EQ(g_cfg_use_mouse, 0);
+    EXPECT_EQ(g_cfg_dynamic_resources, 0);
+    EXPECT_EQ(g_cfg_first_run, 0);
+    EXPECT_EQ(g_cfg_multi_friendly, 0);
+    EXPECT_EQ(g_cfg_skip_intro, 0);
+    EXPECT_EQ(g_cfg_hiscore_typing, 0);
+    settings_save();
+    auto cfg = parse_cfg(read_file("system.cfg"));
+    EXPECT_EQ(cfg["Controls"]["UseMouse"], "0");
+    EXPECT_EQ(cfg["System"]["ArcadeMode"], "1");
+}
