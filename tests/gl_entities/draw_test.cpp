@@ -47,6 +47,11 @@ TEST(EntityDrawing, WrapCopiesGlowTintAndIcons) {
     tinted->hit_flash = 10;
     Entity* glow = sprite(grey, 200, 200, 20, EF_ADDITIVE);
     Entity* base = sprite(grey, 200, 200, 60);
+    Entity* hurt = sprite(grey, 600, 200, 10);
+    hurt->indicator_timer = 60;
+    hurt->max_hull = hurt->shown_hull = 100;
+    hurt->max_shield = 100;
+    hurt->shown_shield = 50;
     Entity* item = sprite(grey, 500, 100, 24);
     item->is_item = 1;
     item->powerup_kind = 1;
@@ -73,6 +78,12 @@ TEST(EntityDrawing, WrapCopiesGlowTintAndIcons) {
     EXPECT_NEAR(px(400, 300)[0], 128, 3);
     EXPECT_LT(px(400, 300)[1], 5);
     EXPECT_LT(px(400, 300)[2], 5);
+    // The health indicator of an entity near the right edge: bars from 430 towards 530 at y 220.
+    EXPECT_GT(px(480, 217)[1], 100);  // hull bar, green, full
+    EXPECT_LT(px(480, 217)[2], 150);
+    EXPECT_EQ(px(425, 217)[1], 0);
+    EXPECT_GT(px(450, 223)[2], 100);  // shield bar, blue, half
+    EXPECT_EQ(px(500, 223)[2], 0);
     // A pickup shows the icon of its kind.
     EXPECT_NEAR(px(500, 100)[0], 200, 3);
     g_slot_pws = plain_pws;

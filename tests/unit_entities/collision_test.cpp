@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/screen.h"
 #include "support/ent_world.h"
 
 using namespace entw;
@@ -305,6 +306,18 @@ TEST_F(Collision, AnEntityMadeBeforeThePassCollidesWithItsShapeBuilt) {
     ASSERT_EQ(s->radius, 0u);
     ent_process_all(1);
     EXPECT_FLOAT_EQ(e->hull, 45);
+}
+
+TEST_F(Collision, TheTutorialNotesABumpAtStepEleven) {
+    body(g_slot_player, 100, 100, 32, 32, kShip);
+    enemy(105, 100);
+    g_tutorial_step = 11;
+    ent_process_all(1);
+    EXPECT_EQ(g_tutorial_goals[1], 0);  // not on the tutorial screen
+    g_frame_fn = screen_tutorial;
+    ent_process_all(1);
+    EXPECT_EQ(g_tutorial_goals[1], 1);
+    g_frame_fn = nullptr;
 }
 
 TEST_F(Collision, TheHostileCountIsRebuiltByEveryPass) {
