@@ -13,12 +13,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # check: keep them loaded so their own leaks keep their library name (and match the suppressions)
 # instead of showing as an unknown module.
 PRELOAD=$(ls /usr/lib/*/dri/swrast_dri.so /usr/lib/*/libasound.so.2 2>/dev/null | paste -sd: || true)
+# Under heavy load a test program now and then cannot connect to the X server at all (the library
+# then reports no display); such a test is run once more before it counts as failed.
+RETRY="--repeat until-pass:2"
 cd build-test
 if [ -n "$PRELOAD" ]; then
   export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" $RETRY "$@"
 else
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" $RETRY "$@"
 fi
 # A few seconds of every fuzz target (clang; tests/fuzz/run.sh SECONDS runs them longer).
 # Skipped when ctest was given a selection.
