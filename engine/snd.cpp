@@ -141,13 +141,11 @@ void snd_container_free(SoundContainer* c) {
         msg_verbose("Invalid sound container given for destruction.\n");
         return;
     }
-    if (ListNode* n = list_find_data(g_snd_music, c)) {
+    // Removing a node frees it.
+    if (ListNode* n = list_find_data(g_snd_music, c))
         g_snd_music = list_remove(g_snd_music, n);
-        list_node_free(n);
-    } else if (ListNode* m = list_find_data(g_snd_sfx, c)) {
+    else if (ListNode* m = list_find_data(g_snd_sfx, c))
         g_snd_sfx = list_remove(g_snd_sfx, m);
-        list_node_free(m);
-    }
     if (c->clip) {
         snd_halt(c);
         ogg_destroy(c->clip);
