@@ -30,8 +30,7 @@ void anim_cleanup() {
         }
         // A node that anim_destroy did not unlink (no data) goes here.
         if (g_anim_list == head) {
-            g_anim_list = list_remove(g_anim_list, head);
-            list_node_free(head);
+            g_anim_list = list_remove(g_anim_list, head);  // frees the node
         }
     }
     msg_output(MSG_INFO, "Animations cleaned.\n");
@@ -85,10 +84,7 @@ void anim_destroy(Animation* a) {
     }
     if ((a->flags & ANIM_SHARED_SHAPE) && a->shape) poly_destroy(a->shape);
     ListNode* node = list_find_data(g_anim_list, a);
-    if (node) {
-        g_anim_list = list_remove(g_anim_list, node);
-        list_node_free(node);
-    }
+    if (node) g_anim_list = list_remove(g_anim_list, node);  // frees the node
     delete a;
 }
 
