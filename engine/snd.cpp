@@ -79,6 +79,11 @@ int32_t snd_init() {
     g_snd_music = nullptr;
     g_snd_sfx = nullptr;
     if (!g_cfg_audio_enable) return 1;
+    // Every clip is a stream with a voice of its own: tracks fading out, one stream per effect
+    // name, and every track asked for while the music volume is 0. With the driver's default of
+    // 8 voices the library takes a voice from a playing stream (the music first), which then
+    // stalls for good; a voice for each possible stream avoids that.
+    reserve_voices(64, -1);
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, "") == -1) {
         msg_output(MSG_ERROR, "Unable to initialize sounds.\n");
         return 0;
