@@ -273,7 +273,8 @@ struct Grid {
     std::vector<uint32_t> members[kClasses];  // per class, every member in list order
     std::vector<uint32_t> mark;
     std::vector<uint32_t> candidates;
-    std::vector<int32_t> box;                 // per entity: c0, c1, r0, r1 (or -1: global / none)
+    std::vector<int32_t> box;                 // per entity: c0, c1, r0, r1
+    std::vector<uint8_t> boxed;               // per entity: 1 when it went into cells by its box
     uint32_t query = 0;
     bool built = false;
 };
@@ -322,7 +323,8 @@ void grid_build() {
         g.list.push_back(e);
     }
     size_t n = g.list.size();
-    g.box.assign(4 * n, -1);
+    g.box.resize(4 * n);
+    g.boxed.assign(n, 0);
     if (g.mark.size() < n) g.mark.resize(n, 0);
     for (int k = 0; k < kClasses; ++k) {
         g.start[k].assign(kCells + 1, 0);
@@ -337,10 +339,10 @@ void grid_build() {
         g.members[k].push_back(i);
         int32_t* b = &g.box[4 * i];
         if (!box_of(e, &b[0], &b[1], &b[2], &b[3])) {
-            b[0] = -2;
             g.global[k].push_back(i);
             continue;
         }
+        g.boxed[i] = 1;
         for_cells(b[0], b[1], b[2], b[3], [&](int cell) { ++g.start[k][cell + 1]; });
     }
     for (int k = 0; k < kClasses; ++k) {
@@ -352,8 +354,8 @@ void grid_build() {
         if (g.members[k].empty()) continue;
         fill.assign(g.start[k].begin(), g.start[k].end() - 1);
         for (uint32_t i : g.members[k]) {
+            if (!g.boxed[i]) continue;
             const int32_t* b = &g.box[4 * i];
-            if (b[0] == -2) continue;
             for_cells(b[0], b[1], b[2], b[3], [&](int cell) { g.items[k][fill[cell]++] = i; });
         }
     }
