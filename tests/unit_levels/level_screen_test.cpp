@@ -29,6 +29,13 @@ struct LevelScreenTest : LevelTest {
         EXPECT_EQ(g_menu_request, MENU_NONE);
         return h;
     }
+    // Still in a list (compares pointers only: a removed record may be freed).
+    static bool in_lists(const Entity* e) {
+        for (ListNode* list : {g_entities, g_entities_pending})
+            for (ListNode* it = list; it; it = it->next)
+                if (it->data == e) return true;
+        return false;
+    }
     static float turned(float before, float after) {
         double d = std::fmod(static_cast<double>(after) - before, 6.283184);
         if (d > 3.141592) d -= 6.283184;
@@ -208,6 +215,8 @@ TEST_F(LevelScreenTest, CheatsActOnlyWhenUnlockedAndSwitchedOn) {
     orb->flags = EF_HOSTILE_SIDE | EF_DESTRUCTIBLE;
     orb->state = ES_SHIELD_ORB;
     orb->hull = 1;
+    orb->param = 5000;  // far from its expiry
+    orb->life = -1;
     orb->x = orb->y = 600;
     Entity* wall = ent_create(nullptr, 0);
     wall->flags = EF_HOSTILE_SIDE;
@@ -231,8 +240,11 @@ TEST_F(LevelScreenTest, CheatsActOnlyWhenUnlockedAndSwitchedOn) {
     EXPECT_EQ(g_player->hull, 100);
     EXPECT_EQ(g_player->shown_shield, 100);
     for (uint8_t w : g_weapon_owned) EXPECT_EQ(w, 1);
+    ASSERT_TRUE(in_lists(h));  // paused: the entity update that carries out the death waits
     EXPECT_EQ(h->hull, -100);
+    ASSERT_TRUE(in_lists(orb));
     EXPECT_EQ(orb->hull, 1);
+    ASSERT_TRUE(in_lists(wall));
     EXPECT_EQ(wall->hull, 5);
 }
 

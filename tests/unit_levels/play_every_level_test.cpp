@@ -18,11 +18,18 @@ struct PlayEveryLevel : LevelTest {
         g_player->hull = g_player->shown_hull = 100;
         g_player->shield = g_player->shown_shield = 100;
     }
-    // Hands out the orbs and pickups the dead left behind (the pilot collects them).
-    static void collect_drops() {
+    // The pilot collects the orbs and pickups the dead left behind: each is brought to the
+    // ship, and one that is still there a second later is taken away.
+    static void collect_drops(int tick) {
         for (ListNode* n = g_entities; n; n = n->next) {
             Entity* e = static_cast<Entity*>(n->data);
-            if ((e->state == ES_SHIELD_ORB || e->state == ES_PICKUP) && e->hull > 0) e->hull = -100;
+            if (e->state != ES_SHIELD_ORB && e->state != ES_PICKUP) continue;
+            if (g_player) {
+                e->x = g_player->x;
+                e->y = g_player->y;
+                e->vx = e->vy = 0;
+            }
+            if (tick % 60 == 59) e->flags |= EF_DEAD;
         }
     }
 
@@ -63,10 +70,17 @@ struct PlayEveryLevel : LevelTest {
         while (g_frame_fn == screen_level && g_hostile_count != 0 && guard < 2000) {
             shield_ship();
             if (g_player && guard > 0 && guard % 30 == 0) key[KEY_F3] = 1;  // what was released since
-            collect_drops();
+            collect_drops(guard);
             frame();
             if (!g_player && g_menu_state == MENU_RESPAWN) frame({CTL_ACTION});
             ++guard;
+        }
+        if (g_hostile_count != 0) {
+            for (ListNode* n = g_entities; n; n = n->next) {
+                Entity* e = static_cast<Entity*>(n->data);
+                if ((e->flags & EF_HOSTILE_SIDE) && (e->flags & EF_DESTRUCTIBLE))
+                    ADD_FAILURE() << "left: state " << e->state << " hull " << e->hull << " flags " << e->flags;
+            }
         }
         ASSERT_EQ(g_hostile_count, 0) << "hostiles never cleared";
         ASSERT_EQ(g_frame_fn, screen_level);
