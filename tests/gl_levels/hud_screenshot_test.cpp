@@ -145,3 +145,38 @@ TEST_F(HudShots, LevelsWithTheHudAfter120Ticks) {
         ent_clear_all();
     }
 }
+
+TEST_F(HudShots, LevelEndBannerSweepsAcrossTheScreen) {
+    srand(5);
+    start_level(0, 6);
+    frame();
+    frame();
+    g_screen_ticks = 299;
+    frame({CTL_ACTION});
+    ASSERT_NE(g_player, nullptr);
+    g_unlocked[CHEAT_GENOCIDE] = g_cheats_enabled[CHEAT_GENOCIDE] = 1;
+    key[KEY_F3] = 1;
+    for (int i = 0; i < 600 && g_hostile_count != 0; ++i) {
+        for (ListNode* n = g_entities; n; n = n->next) {
+            Entity* e = static_cast<Entity*>(n->data);
+            if (e->state == ES_SHIELD_ORB || e->state == ES_PICKUP) e->flags |= EF_DEAD;
+        }
+        frame();
+    }
+    ASSERT_EQ(g_hostile_count, 0);
+    Image img;
+    for (int i = 0; i < 40; ++i) img = shot_frame();
+    ASSERT_EQ(g_frame_fn, screen_level);
+    EXPECT_EQ(g_level_end_progress, 700);
+    EXPECT_TRUE(write_png(artifact_path("level_end_banner.png"), img));
+    // The two white lines of the sweep (y 110..120 and 360..370) run all the way across, and
+    // the band between them is whitened (alpha 0.4 at P = 700).
+    for (int x : {5, 320, 630}) {
+        const uint8_t* top = img.at(x, 114);
+        const uint8_t* bottom = img.at(x, 365);
+        EXPECT_GT(top[0] + top[1] + top[2], 740) << x;
+        EXPECT_GT(bottom[0] + bottom[1] + bottom[2], 740) << x;
+        const uint8_t* band = img.at(x, 150);
+        EXPECT_GT(band[0] + band[1] + band[2], 300) << x;
+    }
+}
