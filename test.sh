@@ -9,13 +9,14 @@ cmake --build build-test -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Mesa unloads its driver at exit, before the leak check: keep it loaded so its own leaks keep
-# their library name (and match the suppressions) instead of showing as an unknown module.
-DRI=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
+# Mesa and the game library's sound module (with ALSA) are unloaded at exit, before the leak
+# check: keep them loaded so their own leaks keep their library name (and match the suppressions)
+# instead of showing as an unknown module.
+PRELOAD=$(ls /usr/lib/*/dri/swrast_dri.so /usr/lib/*/libasound.so.2 2>/dev/null | paste -sd: || true)
 cd build-test
-if [ -n "$DRI" ]; then
+if [ -n "$PRELOAD" ]; then
   export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$DRI" ctest --output-on-failure -j"$(nproc)" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" "$@"
 else
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" "$@"
 fi

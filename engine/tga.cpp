@@ -104,6 +104,8 @@ void tga_rle(uint8_t* row, int depth, int width) {
 
 BITMAP* tga_load_mem(const uint8_t* buf, int32_t size) {
     if (!buf || size < 18) return nullptr;
+    // Every decode reads its buffer from the start.
+    g_tga_pos = 0;
     s_buf = buf;
     s_size = size;
     s_short = false;

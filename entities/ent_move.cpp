@@ -91,13 +91,20 @@ void ent_refresh_shape(Entity* e) {
     e->nose_dy = std::sin(heading) * e->height / 2.0f;
     Polygon* src = e->anim.anim ? animprops_shape(&e->anim) : nullptr;
     if (src) {
-        Polygon* copy = poly_copy(src);
+        // The entity's own polygon is rewritten in place when it has the source's counts.
+        Polygon* copy = e->shape;
+        if (!copy || copy == src || copy->vertex_count != src->vertex_count ||
+            copy->triangle_count != src->triangle_count || !copy->vertices || !copy->triangles)
+            copy = poly_copy(src);
         if (copy) {
             const AnimationFrame* frame = animprops_frame(&e->anim);
             // A frame without a size (its image failed to load) cannot give a scale.
-            if (frame && frame->width > 0 && frame->height > 0)
-                poly_apply_scale(src, copy, static_cast<float>(e->width) / frame->width,
-                                 static_cast<float>(e->height) / frame->height);
+            float sx = 1, sy = 1;
+            if (frame && frame->width > 0 && frame->height > 0) {
+                sx = static_cast<float>(e->width) / frame->width;
+                sy = static_cast<float>(e->height) / frame->height;
+            }
+            poly_apply_scale(src, copy, sx, sy);
             double phi = static_cast<double>(e->angle) + kPi;
             float c = static_cast<float>(std::cos(phi)), s = static_cast<float>(std::sin(phi));
             for (uint32_t i = 0; i < copy->vertex_count; ++i) {
@@ -106,7 +113,7 @@ void ent_refresh_shape(Entity* e) {
                 copy->vertices[2 * i + 1] = px * s + py * c;
             }
         }
-        if (e->shape) poly_destroy(e->shape);
+        if (e->shape && e->shape != copy) poly_destroy(e->shape);
         e->shape = copy;
     }
     e->shape_angle = e->angle;

@@ -87,20 +87,24 @@ GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& 
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    if (close_window) {
-        EXPECT_EQ(x_close_window(display, "Solvar", 20000), 1) << "no window titled Solvar";
-    }
+    // The close button works once the start-up has installed its callback: keep asking until the
+    // game has ended.
     GameRun r;
     int status = 0;
+    bool asked = false;
     auto start = std::chrono::steady_clock::now();
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             ADD_FAILURE() << "the game did not end";
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (close_window && x_close_window(display, "Solvar")) asked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (close_window) {
+        EXPECT_TRUE(asked) << "no window titled Solvar";
     }
     if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
     r.log = read_file(dir.file("system.log"));

@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -25,17 +24,12 @@ static Window find_window(Display* d, Window w, const char* title) {
     return found;
 }
 
-int x_close_window(const std::string& display, const char* title, int timeout_ms) {
+int x_close_window(const std::string& display, const char* title) {
     Display* d = XOpenDisplay(display.c_str());
     if (!d) return 0;
-    Window w = 0;
-    for (int waited = 0; waited < timeout_ms && !w; waited += 50) {
-        w = find_window(d, DefaultRootWindow(d), title);
-        if (!w) usleep(50 * 1000);
-    }
+    Window w = find_window(d, DefaultRootWindow(d), title);
     int sent = 0;
     if (w) {
-        usleep(300 * 1000);  // let the game reach its main loop
         XEvent ev;
         memset(&ev, 0, sizeof ev);
         ev.xclient.type = ClientMessage;

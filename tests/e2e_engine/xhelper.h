@@ -2,6 +2,6 @@
 #pragma once
 #include <string>
 
-// Waits up to timeout_ms for a viewable window titled `title` on `display`, then asks it to close
-// through the window manager's protocol (WM_DELETE_WINDOW), as a close button does. 1 when sent.
-int x_close_window(const std::string& display, const char* title, int timeout_ms);
+// Asks the viewable window titled `title` on `display` to close through the window manager's
+// protocol (WM_DELETE_WINDOW), as its close button does. 1 when such a window was found and asked.
+int x_close_window(const std::string& display, const char* title);

@@ -176,14 +176,16 @@ struct Scenario {
     int particle_limit = 80;
     bool wall = false;      // a wall of blocks fired at from the left
     bool enemies_die = false;
+    int shot_rate = 1000;   // most shots fired in one tick
+    int enemy_size = 40;    // smallest side; sides run up to twice that
     int ticks = 300;
 };
 
-inline Entity* spawn_enemy(bool wall, int i, bool die) {
+inline Entity* spawn_enemy(bool wall, int i, bool die, int size = 40) {
     Entity* e = ent_create(nullptr, 0);
     if (!e) return nullptr;
-    e->width = wall ? 64 : 40 + math_rand(40);
-    e->height = wall ? 64 : 40 + math_rand(40);
+    e->width = wall ? 64 : size + math_rand(size);
+    e->height = wall ? 64 : size + math_rand(size);
     e->x = wall ? 420 + 70 * (i % 3) : frand(640);
     e->y = wall ? 40 + 66 * (i / 3) : frand(480);
     e->angle = e->target_angle = math_rand(628) / 100.0f;
@@ -250,21 +252,26 @@ inline void scenario_start(const Scenario& s, unsigned seed) {
     srand(seed);
     g_cfg_particle_limit = s.particle_limit;
     g_cfg_health_indicator = 1;
-    for (int i = 0; i < s.enemies; ++i) spawn_enemy(s.wall, i, s.enemies_die);
+    for (int i = 0; i < s.enemies; ++i) spawn_enemy(s.wall, i, s.enemies_die, s.enemy_size);
     // The ship, in the middle of it all.
     Entity* ship = body(g_slot_player, 320, 240, 32, 32, EF_PLAYER_SIDE | EF_DESTRUCTIBLE, 1e9f, 100);
     ship->state = ES_PLAYER_SHIP;
     g_player = ship;
 }
 
-// One frame with a tick: the frame start, the top-ups, the pass.
-inline void scenario_tick(const Scenario& s) {
+// The frame start and the top-ups that a level makes before its pass.
+inline void scenario_prepare(const Scenario& s) {
     ent_merge_pending();
     Census c = census();
     int respawn = s.enemies_die ? 2 : 0;
-    for (int i = c.enemies; i < s.enemies && respawn-- > 0; ++i) spawn_enemy(s.wall, i, s.enemies_die);
-    for (int i = c.shots; i < s.shots; ++i) spawn_shot(s.wall);
+    for (int i = c.enemies; i < s.enemies && respawn-- > 0; ++i) spawn_enemy(s.wall, i, s.enemies_die, s.enemy_size);
+    for (int i = c.shots, fired = 0; i < s.shots && fired < s.shot_rate; ++i, ++fired) spawn_shot(s.wall);
     for (int i = c.particles; i < s.particles; ++i) spawn_particle();
+}
+
+// One frame with a tick: the frame start, the top-ups, the pass.
+inline void scenario_tick(const Scenario& s) {
+    scenario_prepare(s);
     ent_process_all(1);
 }
 
@@ -281,7 +288,8 @@ inline std::vector<Scenario> standard_scenarios() {
     wall.name = "wall800";
     wall.enemies = 21;
     wall.wall = true;
-    wall.shots = 60;
+    wall.shots = 300;
+    wall.shot_rate = 10;
     wall.particle_limit = 800;
     v.push_back(wall);
     for (int n : {250, 500, 1000, 2000, 4000}) {
@@ -290,7 +298,9 @@ inline std::vector<Scenario> standard_scenarios() {
         m.particles = n / 2;
         m.shots = n / 3;
         m.enemies = n - m.particles - m.shots;
-        m.particle_limit = 800 + n;
+        m.particle_limit = n / 2;
+        m.shot_rate = n / 20;
+        m.enemy_size = 16;
         v.push_back(m);
     }
     return v;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "entities/ent_internal.h"
+#include "game/screen.h"
 #include "support/ent_world.h"
 
 using namespace entw;
@@ -69,6 +71,10 @@ TEST_F(Collision, APlayerShotHitsAnEnemyShieldFirst) {
     // pending list, the rest stand at the head of the live list.
     EXPECT_EQ(count(g_entities_pending), 6 + 1);
     EXPECT_EQ(g_particle_count_run, 13);
+    // Made during the pass at the head of the live list: not walked, so not aged, by that pass.
+    Entity* flash = static_cast<Entity*>(g_entities->data);
+    EXPECT_EQ(flash->width, 64u);
+    EXPECT_EQ(flash->life, 10);
     ent_merge_pending();
     ent_process_all(1);
     EXPECT_EQ(g_particle_count, 13);
@@ -307,6 +313,30 @@ TEST_F(Collision, AnEntityMadeBeforeThePassCollidesWithItsShapeBuilt) {
     ASSERT_EQ(s->radius, 0u);
     ent_process_all(1);
     EXPECT_FLOAT_EQ(e->hull, 45);
+}
+
+TEST_F(Collision, EntitiesMadeDuringAPassTakeNoPartInItsCollisions) {
+    // The shot stands behind the enemy, so it is the enemy's partner when the enemy is in hand.
+    Entity* s = shot(104, 100);
+    Entity* e = enemy(100, 100);
+    // As if a behaviour had made the shot earlier in the coming pass.
+    s->born_pass = g_ent_pass_counter + 1 == 0 ? 1 : g_ent_pass_counter + 1;
+    ent_process_all(1);
+    EXPECT_FLOAT_EQ(e->hull, 50);
+    ent_process_all(1);  // the next pass
+    EXPECT_FLOAT_EQ(e->hull, 45);
+}
+
+TEST_F(Collision, TheTutorialNotesABumpAtStepEleven) {
+    body(g_slot_player, 100, 100, 32, 32, kShip);
+    enemy(105, 100);
+    g_tutorial_step = 11;
+    ent_process_all(1);
+    EXPECT_EQ(g_tutorial_goals[1], 0);  // not on the tutorial screen
+    g_frame_fn = screen_tutorial;
+    ent_process_all(1);
+    EXPECT_EQ(g_tutorial_goals[1], 1);
+    g_frame_fn = nullptr;
 }
 
 TEST_F(Collision, TheHostileCountIsRebuiltByEveryPass) {

@@ -147,7 +147,7 @@ std::string g_seed_dir;
 int g_seed_count[4];
 
 void seed(int kind, const char* sub, const std::string& bytes) {
-    if (g_seed_dir.empty() || g_seed_count[kind] >= 6 || bytes.size() > 200000) return;
+    if (g_seed_dir.empty() || g_seed_count[kind] >= 6 || bytes.size() > 250000) return;
     char name[64];
     snprintf(name, sizeof name, "/%s/seed%d", sub, g_seed_count[kind]++);
     write_file_bytes(g_seed_dir + name, bytes);

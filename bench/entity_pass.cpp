@@ -1,0 +1,111 @@
+// The entity pass, headless and seeded: the plain all-pairs walk against the grid broad phase on
+// the same scenarios, side by side. Per scenario: time per pass (median, p95), pairs reaching the
+// circle, polygon and triangle tests per tick, allocations per tick, and whether the two passes
+// left the same state after every tick.
+#include <allegro.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "../tests/support/ent_world.h"
+
+// Allocation counting: every malloc family call of the process goes through these.
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+static std::atomic<uint64_t> s_allocs{0};
+void* malloc(size_t n) {
+    s_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(size_t a, size_t b) {
+    s_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(a, b);
+}
+void* realloc(void* p, size_t n) {
+    s_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
+static uint64_t allocs() { return s_allocs.load(); }
+#else
+static uint64_t allocs() { return 0; }
+#endif
+
+namespace {
+
+struct Run {
+    std::vector<double> ms;
+    std::vector<uint64_t> hashes;
+    EntPassStats stats;
+    uint64_t allocs = 0;
+    double live = 0, particles = 0;
+};
+
+Run run(const entw::Scenario& s, unsigned seed, bool grid) {
+    Run r;
+    entw::scenario_start(s, seed);
+    g_ent_use_grid = grid;
+    for (int i = 0; i < ENT_POOL_MAX; ++i) ent_cache_one();
+    for (int t = 0; t < s.ticks; ++t) {
+        // The frame start and the top-ups are not part of the pass.
+        entw::scenario_prepare(s);
+        r.live += entw::count(g_entities);
+        uint64_t a0 = allocs();
+        auto t0 = std::chrono::steady_clock::now();
+        ent_process_all(1);
+        auto t1 = std::chrono::steady_clock::now();
+        r.allocs += allocs() - a0;
+        r.particles += g_particle_count;
+        r.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        r.hashes.push_back(entw::world_hash());
+    }
+    r.stats = g_ent_stats;
+    ent_clear_all();
+    g_ent_use_grid = 1;
+    return r;
+}
+
+double quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(q * (v.size() - 1) + 0.5);
+    return v[i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    install_allegro(SYSTEM_NONE, &errno, nullptr);
+    const char* only = argc > 1 ? argv[1] : nullptr;
+    for (entw::Scenario s : entw::standard_scenarios()) {
+        if (only && s.name != only) continue;
+        s.ticks = s.enemies + s.shots + s.particles >= 2000 ? 200 : 300;
+        Run naive = run(s, 12345, false);
+        Run grid = run(s, 12345, true);
+        bool same = naive.hashes == grid.hashes;
+        double ticks = s.ticks;
+        int n = static_cast<int>(grid.live / ticks + 0.5);
+        auto detail = [&](const char* what, const Run& r) {
+            printf("#   %-5s median %.3f ms  p95 %.3f ms  circle %.0f  polygon %.0f  triangle %.0f  touches %.1f  allocs %.1f per tick"
+                   "  (live %.0f, particles %.0f)\n",
+                   what, quantile(r.ms, 0.5), quantile(r.ms, 0.95), r.stats.circle_tests / ticks,
+                   r.stats.polygon_tests / ticks, r.stats.triangle_tests / ticks, r.stats.touches / ticks,
+                   r.allocs / ticks, r.live / ticks, r.particles / ticks);
+        };
+        printf("# %s: %d ticks, seed 12345\n", s.name.c_str(), s.ticks);
+        detail("naive", naive);
+        detail("grid", grid);
+        printf("scenario=%s n=%d naive_median_ms=%.3f naive_p95_ms=%.3f grid_median_ms=%.3f grid_p95_ms=%.3f hash=%s\n",
+               s.name.c_str(), n, quantile(naive.ms, 0.5), quantile(naive.ms, 0.95), quantile(grid.ms, 0.5),
+               quantile(grid.ms, 0.95), same ? "same" : "DIFFERENT");
+        fflush(stdout);
+    }
+    return 0;
+}
+END_OF_MAIN()

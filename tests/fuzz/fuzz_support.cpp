@@ -1,0 +1,38 @@
+// Stand-ins for the engine pieces the readers report through.
+#include "fuzz_support.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/msg.h"
+#include "engine/qar.h"
+#include "engine/settings.h"
+
+jmp_buf g_fuzz_fatal;
+bool g_fuzz_armed = false;
+uint8_t g_gl_ready = 0;
+uint8_t g_cfg_logging = LOGGING_OFF;
+FILE* g_log_file = nullptr;
+const ResFileSize g_res_file_sizes[] = {{nullptr, 0}};
+const size_t g_res_file_size_count = 0;
+
+void msg_output(uint8_t level, const char*, ...) {
+    if (level == MSG_FATAL) {
+        if (g_fuzz_armed) longjmp(g_fuzz_fatal, 1);
+        abort();
+    }
+}
+void msg_verbose(const char*, ...) {}
+
+void fuzz_init_library() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    install_allegro(SYSTEM_NONE, &errno, nullptr);
+    set_color_depth(32);
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
+# runs each for SECONDS (default 60) from the seed corpus the resource generator writes
+# (<build>/fuzz-seeds, from build-test/ or build/). Exits non-zero when a target finds a crash;
+# the crashing input is kept in build-fuzz/artifacts/.
+set -euo pipefail
+SECS=${1:-60}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+OUT=${FUZZ_OUT:-$ROOT/build-fuzz}
+SEEDS=""
+for d in "$ROOT/build-test/fuzz-seeds" "$ROOT/build/fuzz-seeds"; do
+  if [ -d "$d" ]; then SEEDS=$d; break; fi
+done
+mkdir -p "$OUT/obj" "$OUT/artifacts"
+CXX=${CXX_FUZZ:-clang++}
+FLAGS=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
+       -I"$ROOT" $(pkg-config --cflags allegro zlib))
+LIBS=($(pkg-config --libs allegro allegrogl zlib) -lGL)
+SOURCES=(engine/qar.cpp engine/tga.cpp engine/poly.cpp engine/font.cpp engine/anim.cpp engine/list.cpp
+         tests/fuzz/fuzz_support.cpp)
+OBJS=()
+for s in "${SOURCES[@]}"; do
+  o="$OUT/obj/$(basename "${s%.cpp}").o"
+  if [ ! -f "$o" ] || [ "$ROOT/$s" -nt "$o" ] || [ -n "$(find "$ROOT/engine" "$ROOT/tests/fuzz" -name '*.h' -newer "$o" -print -quit)" ]; then
+    "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer-no-link -c "$ROOT/$s" -o "$o"
+  fi
+  OBJS+=("$o")
+done
+status=0
+for target in qar tga shape font; do
+  exe="$OUT/fuzz_$target"
+  "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer "$ROOT/tests/fuzz/fuzz_$target.cpp" "${OBJS[@]}" "${LIBS[@]}" -o "$exe"
+  corpus="$OUT/corpus/$target"
+  mkdir -p "$corpus"
+  seed_dir=""
+  if [ -n "$SEEDS" ] && [ -d "$SEEDS/$target" ]; then seed_dir="$SEEDS/$target"; fi
+  log="$OUT/fuzz_$target.log"
+  if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
+     LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
+     "$exe" -max_total_time="$SECS" -timeout=10 -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 \
+       -artifact_prefix="$OUT/artifacts/${target}-" "$corpus" $seed_dir >"$log" 2>&1; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "?")
+    echo "fuzz_$target: ${SECS}s, $runs runs, coverage $cov, no crash"
+  else
+    echo "fuzz_$target: FAILED, see $log"; tail -30 "$log"
+    status=1
+  fi
+done
+exit $status
