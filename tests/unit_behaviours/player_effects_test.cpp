@@ -1,5 +1,6 @@
 // Behaviours of the ship, its shots, the pickups, the charge particles and the effects.
 #include "beh_fixture.h"
+#include "entities/boss.h"
 #include "game/story.h"
 
 using namespace behtest;
@@ -391,4 +392,38 @@ TEST_F(PlayerEffects, TheEndingShipFollowsTheStoryPages) {
     ASSERT_EQ(m.size(), 2u);
     EXPECT_FLOAT_EQ(m[0]->x, 103 - 16);
     g_story_page = 0;
+}
+
+TEST_F(PlayerEffects, ChargeParticlesEarlyInAChargeStillRunOut) {
+    Entity* fan = enemy(200, 200, ES_NONE);
+    fan->reload = 240;
+    for (int kind : {BOSS_CHARGE_MOTE, BOSS_CHARGE_SPRAY}) {
+        SCOPED_TRACE(kind);
+        fan->charge = 7;  // 30 x 7 / 240 truncates to 0
+        Snapshot snap;
+        boss_charge_particle(fan, kind);
+        auto made = snap.made();
+        ASSERT_EQ(made.size(), 1u);
+        Entity* p = made[0];
+        EXPECT_EQ(p->life, 1);
+        EXPECT_EQ(p->pending, 1);
+        EXPECT_EQ(p->flags, EF_ADDITIVE | EF_FADE_IN_OUT | EF_NO_COLLISION);
+        EXPECT_EQ(p->state, kind == BOSS_CHARGE_MOTE ? ES_TRITON_MOTE : ES_NONE);
+        frame();  // joins the live list, shows once and ends
+        frame();
+        EXPECT_FALSE(listed(p));
+        fan->charge = 120;
+        Snapshot later;
+        boss_charge_particle(fan, kind);
+        EXPECT_EQ(later.made()[0]->life, 15);
+    }
+    Snapshot orbit;
+    boss_charge_particle(fan, BOSS_CHARGE_ORBIT80);
+    Entity* o = orbit.made()[0];
+    EXPECT_EQ(o->state, ES_CHARGE_ORBITER);
+    EXPECT_LT(o->scratch3, 80);
+    EXPECT_GE(o->scratch1, 1);
+    EXPECT_LE(o->scratch1, 5);
+    EXPECT_FLOAT_EQ(o->max_speed, 4);
+    EXPECT_FLOAT_EQ(o->thrust, 0);
 }
