@@ -70,14 +70,19 @@ TEST_F(PlayerEffects, PorcupineGenerationsSplitHalvingTheirDamage) {
     s->charge = s->reload;
     ASSERT_EQ(ent_fire(s), 1);
     s->weapon = 0;  // one volley only
-    std::set<Entity*> seen;
+    // Seen shots are marked in a field the shots do not use (freed records may be reused).
+    int seen = 0;
     std::map<float, int> by_damage;
     for (int t = 0; t < 400; ++t) {
         frame();
         for (Entity* e : all_entities())
-            if (e->state == ES_PORCUPINE_SHOT && seen.insert(e).second) ++by_damage[e->contact_damage];
+            if (e->state == ES_PORCUPINE_SHOT && e->scratch3 == 0) {
+                e->scratch3 = 1;
+                ++seen;
+                ++by_damage[e->contact_damage];
+            }
     }
-    EXPECT_EQ(seen.size(), 127u);
+    EXPECT_EQ(seen, 127);
     EXPECT_EQ(g_shots_fired, 127);
     float dmg = 2;
     for (int g = 0; g <= 6; ++g, dmg /= 2) EXPECT_EQ(by_damage[dmg], 1 << g) << "generation " << g;
@@ -207,15 +212,19 @@ TEST_F(PlayerEffects, ATeslaChainHoldsAtMost13Arcs) {
     frame();  // shapes and radii
     ASSERT_EQ(ent_fire(s), 1);
     s->weapon = 0;
-    std::set<Entity*> arcs;
+    int arcs = 0;  // seen arcs are marked in a field arcs do not use
     int min_life = 10;
     for (int t = 0; t < 40; ++t) {
         for (Entity* e : all_entities())
-            if (e->state == ES_TESLA_ARC && arcs.insert(e).second) min_life = std::min(min_life, e->life_total);
+            if (e->state == ES_TESLA_ARC && e->scratch3 == 0) {
+                e->scratch3 = 1;
+                ++arcs;
+                min_life = std::min(min_life, e->life_total);
+            }
         frame();
     }
-    EXPECT_GT(arcs.size(), 1u);
-    EXPECT_LE(arcs.size(), 13u);
+    EXPECT_GT(arcs, 1);
+    EXPECT_LE(arcs, 13);
     EXPECT_GE(min_life, 4);
     EXPECT_EQ(count_if_state(ES_TESLA_ARC), 0);
     EXPECT_FLOAT_EQ(s->hull, 100);
