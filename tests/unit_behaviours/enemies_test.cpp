@@ -385,3 +385,33 @@ TEST_F(Enemies, CountersStandWhileTheShipIsGone) {
         for (Entity* e : all) tick(e);
     for (Entity* e : all) EXPECT_EQ(e->scratch2, 0) << e->state;
 }
+
+TEST_F(Enemies, SnowmanMinionPuffsCloserAndTheTargetDroneOnlyFires) {
+    ship(320, 240);
+    Entity* m = spawn_snowman_minion();
+    ASSERT_NE(m, nullptr);
+    m->x = 100;
+    m->y = 100;
+    m->scratch2 = 500;  // standing
+    m->charge = 0;
+    double far = 0;
+    for (int t = 0; t < 100; ++t) {
+        Snapshot snap;
+        tick(m);
+        for (Entity* p : snap.made())
+            if (p->anim.anim == g_slot_zeroc && p->width == 10) far = std::max(far, double(ent_distance(p, m)));
+    }
+    EXPECT_GT(far, 10);
+    EXPECT_LE(far, 30);
+    Entity* target = enemy(500, 400, ES_TARGET_DRONE);
+    ent_set_weapon(target, 7);
+    target->thrust = target->max_speed = 1;
+    target->charge = target->reload;
+    float angle = target->angle;
+    Snapshot snap;
+    ent_behave(target);
+    EXPECT_EQ(target->charge, 0);
+    EXPECT_EQ(shots_since(snap), 1);
+    EXPECT_FLOAT_EQ(target->angle, angle);
+    EXPECT_FLOAT_EQ(target->thrust, 1);
+}

@@ -1,5 +1,6 @@
 // Behaviours of the ship, its shots, the pickups, the charge particles and the effects.
 #include "beh_fixture.h"
+#include "entities/boss.h"
 #include "game/story.h"
 
 using namespace behtest;
@@ -69,14 +70,19 @@ TEST_F(PlayerEffects, PorcupineGenerationsSplitHalvingTheirDamage) {
     s->charge = s->reload;
     ASSERT_EQ(ent_fire(s), 1);
     s->weapon = 0;  // one volley only
-    std::set<Entity*> seen;
+    // Seen shots are marked in a field the shots do not use (freed records may be reused).
+    int seen = 0;
     std::map<float, int> by_damage;
     for (int t = 0; t < 400; ++t) {
         frame();
         for (Entity* e : all_entities())
-            if (e->state == ES_PORCUPINE_SHOT && seen.insert(e).second) ++by_damage[e->contact_damage];
+            if (e->state == ES_PORCUPINE_SHOT && e->scratch3 == 0) {
+                e->scratch3 = 1;
+                ++seen;
+                ++by_damage[e->contact_damage];
+            }
     }
-    EXPECT_EQ(seen.size(), 127u);
+    EXPECT_EQ(seen, 127);
     EXPECT_EQ(g_shots_fired, 127);
     float dmg = 2;
     for (int g = 0; g <= 6; ++g, dmg /= 2) EXPECT_EQ(by_damage[dmg], 1 << g) << "generation " << g;
@@ -206,15 +212,19 @@ TEST_F(PlayerEffects, ATeslaChainHoldsAtMost13Arcs) {
     frame();  // shapes and radii
     ASSERT_EQ(ent_fire(s), 1);
     s->weapon = 0;
-    std::set<Entity*> arcs;
+    int arcs = 0;  // seen arcs are marked in a field arcs do not use
     int min_life = 10;
     for (int t = 0; t < 40; ++t) {
         for (Entity* e : all_entities())
-            if (e->state == ES_TESLA_ARC && arcs.insert(e).second) min_life = std::min(min_life, e->life_total);
+            if (e->state == ES_TESLA_ARC && e->scratch3 == 0) {
+                e->scratch3 = 1;
+                ++arcs;
+                min_life = std::min(min_life, e->life_total);
+            }
         frame();
     }
-    EXPECT_GT(arcs.size(), 1u);
-    EXPECT_LE(arcs.size(), 13u);
+    EXPECT_GT(arcs, 1);
+    EXPECT_LE(arcs, 13);
     EXPECT_GE(min_life, 4);
     EXPECT_EQ(count_if_state(ES_TESLA_ARC), 0);
     EXPECT_FLOAT_EQ(s->hull, 100);
@@ -391,4 +401,38 @@ TEST_F(PlayerEffects, TheEndingShipFollowsTheStoryPages) {
     ASSERT_EQ(m.size(), 2u);
     EXPECT_FLOAT_EQ(m[0]->x, 103 - 16);
     g_story_page = 0;
+}
+
+TEST_F(PlayerEffects, ChargeParticlesEarlyInAChargeStillRunOut) {
+    Entity* fan = enemy(200, 200, ES_NONE);
+    fan->reload = 240;
+    for (int kind : {BOSS_CHARGE_MOTE, BOSS_CHARGE_SPRAY}) {
+        SCOPED_TRACE(kind);
+        fan->charge = 7;  // 30 x 7 / 240 truncates to 0
+        Snapshot snap;
+        boss_charge_particle(fan, kind);
+        auto made = snap.made();
+        ASSERT_EQ(made.size(), 1u);
+        Entity* p = made[0];
+        EXPECT_EQ(p->life, 1);
+        EXPECT_EQ(p->pending, 1);
+        EXPECT_EQ(p->flags, EF_ADDITIVE | EF_FADE_IN_OUT | EF_NO_COLLISION);
+        EXPECT_EQ(p->state, kind == BOSS_CHARGE_MOTE ? ES_TRITON_MOTE : ES_NONE);
+        frame();  // joins the live list, shows once and ends
+        frame();
+        EXPECT_FALSE(listed(p));
+        fan->charge = 120;
+        Snapshot later;
+        boss_charge_particle(fan, kind);
+        EXPECT_EQ(later.made()[0]->life, 15);
+    }
+    Snapshot orbit;
+    boss_charge_particle(fan, BOSS_CHARGE_ORBIT80);
+    Entity* o = orbit.made()[0];
+    EXPECT_EQ(o->state, ES_CHARGE_ORBITER);
+    EXPECT_LT(o->scratch3, 80);
+    EXPECT_GE(o->scratch1, 1);
+    EXPECT_LE(o->scratch1, 5);
+    EXPECT_FLOAT_EQ(o->max_speed, 4);
+    EXPECT_FLOAT_EQ(o->thrust, 0);
 }
