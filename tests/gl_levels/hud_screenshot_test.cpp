@@ -180,3 +180,50 @@ TEST_F(HudShots, LevelEndBannerSweepsAcrossTheScreen) {
         EXPECT_GT(band[0] + band[1] + band[2], 300) << x;
     }
 }
+
+namespace {
+int brightness(const Image& img, int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return p[0] + p[1] + p[2];
+}
+}  // namespace
+
+TEST_F(HudShots, RespawnOverlayDarkensItsBandWhileItHolds) {
+    srand(9);
+    start_level(0, 6);
+    frame();
+    frame();
+    ASSERT_EQ(g_menu_state, MENU_RESPAWN);
+    g_screen_ticks = 150;
+    Image hold = shot_frame();
+    EXPECT_TRUE(write_png(artifact_path("respawn_overlay.png"), hold));
+    g_screen_ticks = 301;  // the band has gone
+    Image after = shot_frame();
+    ASSERT_EQ(g_player, nullptr);
+    for (int x : {20, 600}) {
+        int in = brightness(hold, x, 275), out = brightness(after, x, 275);
+        EXPECT_LT(in * 10, out * 6 + 30) << x << ": " << in << " vs " << out;  // about half as bright
+        EXPECT_NEAR(brightness(hold, x, 190), brightness(after, x, 190), 12) << x;  // above the band
+    }
+}
+
+TEST_F(HudShots, MainMenuBackdropPanelFollowsTheMenuFade) {
+    game_set_screen(SCREEN_MAIN_MENU);
+    g_menu_alpha = 1;
+    g_menu_fade = 0;
+    g_menu_state = MENU_MAIN;
+    Image clear = shot_frame();
+    g_menu_fade = 100;
+    Image panel = shot_frame();
+    EXPECT_TRUE(write_png(artifact_path("main_menu_backdrop.png"), panel));
+    // The side panel from x 470, and the bottom band from y 400 while the main menu shows.
+    EXPECT_LT(brightness(panel, 500, 200) * 10, brightness(clear, 500, 200) * 5 + 30);
+    EXPECT_NEAR(brightness(panel, 300, 200), brightness(clear, 300, 200), 12);
+    EXPECT_LT(brightness(panel, 100, 420) * 10, brightness(clear, 100, 420) * 5 + 30);
+    g_menu_state = MENU_OPTIONS;  // other menus: the band starts at 455
+    Image other = shot_frame();
+    EXPECT_NEAR(brightness(other, 100, 420), brightness(clear, 100, 420), 12);
+    EXPECT_LT(brightness(other, 100, 470) * 10, brightness(clear, 100, 470) * 5 + 30);
+    g_menu_alpha = 0;
+    g_menu_fade = 0;
+}
