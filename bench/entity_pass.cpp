@@ -9,8 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "../game/spawn.h"
 #include "../tests/support/ent_world.h"
 
 // Allocation counting: every malloc family call of the process goes through these.
@@ -72,6 +74,67 @@ Run run(const entw::Scenario& s, unsigned seed, bool grid) {
     return r;
 }
 
+// Real behaviours: the enemies of a world-3 level (spawned again whenever the ship has cleared
+// them) against the ship firing the Porcupine while it turns; its hull is restored every tick.
+void spawn_world3_level(int node) {
+    if (node == 2) {
+        spawn_bubble();
+        spawn_bubble();
+        spawn_starfish();
+        spawn_starfish();
+    } else {
+        spawn_wall_blockc();
+        spawn_starfish();
+    }
+}
+
+bool hostile_left() {
+    for (ListNode* list : {g_entities, g_entities_pending})
+        for (ListNode* n = list; n; n = n->next) {
+            const Entity* e = static_cast<const Entity*>(n->data);
+            if ((e->flags & EF_HOSTILE_SIDE) && (e->flags & EF_DESTRUCTIBLE) && !(e->flags & EF_PROJECTILE))
+                return true;
+        }
+    return false;
+}
+
+Run run_real(int node, unsigned seed, bool grid, int ticks) {
+    Run r;
+    entw::Scenario none;
+    entw::scenario_start(none, seed);  // the ship at the centre, no synthetic population
+    g_ent_use_grid = grid;
+    g_difficulty = 2;
+    g_node = -1;
+    g_weapon_reload[2] = 60;
+    g_weapon_owned[2] = 1;
+    Entity* ship = g_player;
+    ship->max_speed = 3;
+    ent_set_weapon(ship, 3);
+    for (int i = 0; i < ENT_POOL_MAX; ++i) ent_cache_one();
+    for (int t = 0; t < ticks; ++t) {
+        ent_merge_pending();
+        if (!hostile_left()) spawn_world3_level(node);
+        ship->hull = ship->shown_hull = ship->max_hull = 1e6f;
+        ship->target_angle += 0.02f;
+        ship->thrust = (t / 120) % 2 ? 0.5f : 0;
+        ent_fire(ship);
+        r.live += entw::count(g_entities);
+        uint64_t a0 = allocs();
+        auto t0 = std::chrono::steady_clock::now();
+        ent_process_all(1);
+        auto t1 = std::chrono::steady_clock::now();
+        r.allocs += allocs() - a0;
+        r.particles += g_particle_count;
+        r.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        r.hashes.push_back(entw::world_hash());
+        if (g_emp_timer > 0) --g_emp_timer;
+    }
+    r.stats = g_ent_stats;
+    ent_clear_all();
+    g_ent_use_grid = 1;
+    return r;
+}
+
 double quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     size_t i = static_cast<size_t>(q * (v.size() - 1) + 0.5);
@@ -106,6 +169,28 @@ int main(int argc, char** argv) {
         printf("scenario=%s n=%d naive_median_ms=%.3f naive_p95_ms=%.3f grid_median_ms=%.3f grid_p95_ms=%.3f hash=%s\n",
                s.name.c_str(), n, quantile(naive.ms, 0.5), quantile(naive.ms, 0.95), quantile(grid.ms, 0.5),
                quantile(grid.ms, 0.95), same ? "same" : "DIFFERENT");
+        fflush(stdout);
+    }
+    for (int node : {2, 5}) {
+        std::string name = node == 2 ? "world3_bubbles" : "world3_wall";
+        if (only && name != only) continue;
+        const int ticks = 3600;
+        Run naive = run_real(node, 12345, false, ticks);
+        Run grid = run_real(node, 12345, true, ticks);
+        bool same = naive.hashes == grid.hashes;
+        double t = ticks;
+        auto detail = [&](const char* what, const Run& r) {
+            printf("#   %-5s median %.3f ms  p95 %.3f ms  max %.3f ms  circle %.0f  polygon %.0f  triangle %.0f  allocs %.1f"
+                   " per tick  (live %.0f, particles %.0f)\n",
+                   what, quantile(r.ms, 0.5), quantile(r.ms, 0.95), quantile(r.ms, 1.0), r.stats.circle_tests / t,
+                   r.stats.polygon_tests / t, r.stats.triangle_tests / t, r.allocs / t, r.live / t, r.particles / t);
+        };
+        printf("# %s: real behaviours, ship firing the Porcupine, %d ticks, seed 12345\n", name.c_str(), ticks);
+        detail("naive", naive);
+        detail("grid", grid);
+        printf("scenario=%s n=%d naive_median_ms=%.3f naive_p95_ms=%.3f grid_median_ms=%.3f grid_p95_ms=%.3f hash=%s\n",
+               name.c_str(), static_cast<int>(grid.live / t + 0.5), quantile(naive.ms, 0.5), quantile(naive.ms, 0.95),
+               quantile(grid.ms, 0.5), quantile(grid.ms, 0.95), same ? "same" : "DIFFERENT");
         fflush(stdout);
     }
     return 0;

@@ -3,7 +3,11 @@
 #include <cstdint>
 
 extern char g_name_entry[11];
+extern int8_t g_name_cursor;
+extern int8_t g_name_wheel_sel;
 
 int32_t hiscore_load();
 int32_t hiscore_save();
 void hiscore_insert(const char* name, int32_t score, uint8_t rank);
+// The 1-based place the score would take, 0 for none.
+int32_t hiscore_position(int32_t score, int32_t rank);

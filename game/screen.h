@@ -18,3 +18,9 @@ void screen_level_complete();
 void screen_game_over();
 void screen_hiscore_entry();
 void screen_ending();
+
+// The controls step the main-menu and world-map screens share: menu navigation, sliders and
+// choice cycles, activation and the back element.
+void menu_screen_controls();
+void draw_main_menu_backdrop();
+void draw_game_over_backdrop();

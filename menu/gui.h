@@ -15,7 +15,22 @@ enum MenuState : int32_t {
     MENU_SYSTEM = 39
 };
 
-struct GuiElement;
+enum GuiElementType : uint8_t {
+    GUI_BUTTON = 1, GUI_BUTTON_OK, GUI_BUTTON_BACK, GUI_TEXT_LEFT, GUI_TEXT_CENTER, GUI_TEXT_RIGHT,
+    GUI_TOGGLE_INT, GUI_TOGGLE_BYTE, GUI_HELP_LINE, GUI_RESOLUTION, GUI_PARTICLES, GUI_PANEL, GUI_SLIDER,
+    GUI_KEY_ROW, GUI_JOY_ROW, GUI_SCORE_ROW, GUI_TEXT_BLOCK, GUI_COUNTDOWN, GUI_MAP_NODE,
+    GUI_MAP_NODE_LOCKED, GUI_PICTURE, GUI_RESULT_LINE
+};
+
+struct GuiElement {
+    uint8_t type = 0;               // GuiElementType
+    const char* const* help = nullptr;
+    const void* label = nullptr;
+    void* value = nullptr;          // a slider's bound setting (int32_t*)
+    int32_t index = 0;              // navigation order
+    float x = 0, y = 0, w = 0, h = 0;
+    float highlight = 0;
+};
 
 extern int32_t g_menu_state;
 extern std::atomic<int32_t> g_menu_request;  // also written by the focus callback
@@ -23,8 +38,17 @@ extern GuiElement* g_menu_selected;
 extern GuiElement* g_menu_timeout_node;
 extern float g_menu_fade;
 extern uint8_t g_menu_countdown_drawn;
+extern GuiElement* g_menu_back;      // the screen's back element (EXIT, BACK ...), or none
+extern GuiElement* g_menu_pressed;   // the element a mouse press began on
+extern float g_menu_alpha, g_menu_alpha_half, g_menu_alpha_quarter;
+extern int32_t g_menu_res_choice;
+extern int32_t g_menu_particle_choice;
 
 void gui_reset();
 void gui_free_all();
 void gui_activate(GuiElement* el);
+// Runs and draws the current menu, fades, builds a requested menu state.
+void gui_update(uint8_t tick);
+void gui_select_prev(int32_t index);
+void gui_select_next(int32_t index);
 void gui_draw_quad(float x1, float y1, float x2, float y2, uint32_t texture, int framed);

@@ -273,7 +273,9 @@ TEST_F(Collision, AShieldOrbHealsTheToucher) {
     ent_process_all(1);
     EXPECT_FLOAT_EQ(ship->shield, 100);
     // A negative contact makes no shield flash; the orb itself is bumped (ship's contact 1).
-    EXPECT_EQ(count(g_entities_pending), 0);
+    // Its own sparkle is all that waits.
+    ASSERT_EQ(count(g_entities_pending), 1);
+    EXPECT_EQ(static_cast<Entity*>(g_entities_pending->data)->state, ES_SPIN);
 }
 
 TEST_F(Collision, ParticlesBeyondTheBudgetAreCulledInListOrder) {

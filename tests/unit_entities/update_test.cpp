@@ -88,8 +88,9 @@ TEST_F(Update, OrbsAndPickupsDieSilentlyIntoAFadingPiece) {
     item->target_angle = 0.5f;
     ent_process_all(1);
     EXPECT_FALSE(listed(item));
-    EXPECT_EQ(g_level_points, 0);  // no points, no drops
-    EXPECT_EQ(g_entities_pending, nullptr);
+    EXPECT_EQ(g_level_points, 0);  // no points, no drops: only the pickup's own sparkle waits
+    ASSERT_EQ(count(g_entities_pending), 1);
+    EXPECT_EQ(static_cast<Entity*>(g_entities_pending->data)->state, ES_SPIN);
     ASSERT_EQ(count(g_entities), 1);
     Entity* icon = static_cast<Entity*>(g_entities->data);
     EXPECT_EQ(icon->is_item, 1);
