@@ -279,6 +279,23 @@ inline void scenario_start(const Scenario& s, unsigned seed) {
 // The frame start and the top-ups that a level makes before its pass.
 inline void scenario_prepare(const Scenario& s) {
     ent_merge_pending();
+    // A pilot for the sweeping ship: it heads for the nearest drop (drops slow down and stay where
+    // they fell, so a straight sweep would miss them). Steering happens before the pass, so both
+    // passes see the same course.
+    if (s.extras && g_player) {
+        Entity* best = nullptr;
+        float best_d = 0;
+        for (ListNode* n = g_entities; n; n = n->next) {
+            Entity* e = static_cast<Entity*>(n->data);
+            if (!e->is_item || (e->flags & EF_DEAD)) continue;
+            float d = ent_distance(g_player, e);
+            if (!best || d < best_d) {
+                best = e;
+                best_d = d;
+            }
+        }
+        if (best) g_player->target_angle = ent_angle_to(g_player, best) + 1.570796f;
+    }
     Census c = census();
     int respawn = s.enemies_die ? 2 : 0;
     for (int i = c.enemies; i < s.enemies && respawn-- > 0; ++i) spawn_enemy(s.wall, i, s.enemies_die, s.enemy_size);

@@ -31,6 +31,8 @@ TEST(GridPass, SameStateAsThePlainPassAfterEveryTick) {
     std::vector<Scenario> scenarios;
     for (const Scenario& s : standard_scenarios())
         if (s.name == "quiet" || s.name == "wall800" || s.name == "mix250") scenarios.push_back(s);
+    // Long enough for the ship to reach the drops of the enemies it has destroyed.
+    scenarios.front().ticks = 900;
     Scenario mix = scenarios.back();
     mix.name = "mix600";
     mix.particles = 300;
