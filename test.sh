@@ -20,3 +20,9 @@ if [ -n "$PRELOAD" ]; then
 else
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" "$@"
 fi
+# A few seconds of every fuzz target (clang; tests/fuzz/run.sh SECONDS runs them longer).
+# Skipped when ctest was given a selection.
+cd ..
+if [ $# -eq 0 ]; then
+  tests/fuzz/run.sh 3
+fi

@@ -145,12 +145,14 @@ double quantile(std::vector<double> v, double q) {
 
 int main(int argc, char** argv) {
     install_allegro(SYSTEM_NONE, &errno, nullptr);
+    // entity_pass [scenario [grid]]: one scenario; "grid" times the grid pass alone (for profiling).
     const char* only = argc > 1 ? argv[1] : nullptr;
+    bool grid_only = argc > 2 && std::string(argv[2]) == "grid";
     for (entw::Scenario s : entw::standard_scenarios()) {
         if (only && s.name != only) continue;
         s.ticks = s.enemies + s.shots + s.particles >= 2000 ? 200 : 300;
-        Run naive = run(s, 12345, false);
         Run grid = run(s, 12345, true);
+        Run naive = grid_only ? grid : run(s, 12345, false);
         bool same = naive.hashes == grid.hashes;
         double ticks = s.ticks;
         int n = static_cast<int>(grid.live / ticks + 0.5);

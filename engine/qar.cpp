@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "engine/msg.h"
 #include "engine/tga.h"
@@ -81,9 +81,12 @@ bool read_i32(FILE* f, int32_t* v) {
 }
 
 // Everything is freed before the fatal message: it never returns.
-[[noreturn]] void fatal_file(FILE* f, QarArchive* a, const char* path) {
+[[noreturn]] void fatal_file(FILE* f, QarArchive* a, const char* path, int32_t* offsets = nullptr,
+                             int32_t* sizes = nullptr) {
     if (f) fclose(f);
     qar_free(a);
+    free(offsets);
+    free(sizes);
     msg_output(MSG_INFO, "Fatal error!\n");
     msg_output(MSG_INFO, "   Debug I: (%s)\n", path);
     msg_output(MSG_FATAL, "QAR file failure!\n");
@@ -123,31 +126,32 @@ QarArchive* qar_open(const char* path) {
         msg_output(MSG_FATAL, "QAR allocation failure!\n");
         exit(1);
     }
-    std::vector<int32_t> offsets, sizes;
-    try {
-        offsets.resize(static_cast<size_t>(n) + 1);
-        sizes.resize(static_cast<size_t>(n));
-    } catch (...) {
+    int32_t* offsets = static_cast<int32_t*>(malloc(sizeof(int32_t) * (static_cast<size_t>(n) + 1)));
+    int32_t* sizes = static_cast<int32_t*>(malloc(sizeof(int32_t) * static_cast<size_t>(n)));
+    if (!offsets || !sizes) {
         fclose(f);
         qar_free(a);
+        free(offsets);
+        free(sizes);
         msg_output(MSG_INFO, "Fatal error!\n");
         msg_output(MSG_INFO, "   Debug I: (%s), %d\n", path, n);
         msg_output(MSG_FATAL, "QAR deflation init failure!\n");
         exit(1);
     }
     for (int32_t i = 0; i <= n; i++) {
-        if (!read_i32(f, &offsets[i])) fatal_file(f, a, path);
+        if (!read_i32(f, &offsets[i])) fatal_file(f, a, path, offsets, sizes);
         if (i < n) {
-            if (!read_i32(f, &sizes[i])) fatal_file(f, a, path);
+            if (!read_i32(f, &sizes[i])) fatal_file(f, a, path, offsets, sizes);
             a[i].unpacked_size = sizes[i];
         }
     }
     // Offsets inside the file and in order, declared sizes that inflation can reach.
     for (int32_t i = 0; i < n; i++) {
         int64_t start = offsets[i], end = offsets[i + 1];
-        if (start < 0 || end < start || end > file_len) fatal_file(f, a, path);
+        if (start < 0 || end < start || end > file_len) fatal_file(f, a, path, offsets, sizes);
         int64_t packed = end - start;
-        if (sizes[i] < 0 || sizes[i] > QAR_MAX_ITEM_SIZE || sizes[i] > packed * 1032 + 64) fatal_file(f, a, path);
+        if (sizes[i] < 0 || sizes[i] > QAR_MAX_ITEM_SIZE || sizes[i] > packed * 1032 + 64)
+            fatal_file(f, a, path, offsets, sizes);
     }
     for (int32_t i = 0; i < n; i++) {
         QarItem& it = a[i];
@@ -159,6 +163,8 @@ QarArchive* qar_open(const char* path) {
             long us = it.unpacked_size, ps = packed;
             fclose(f);
             qar_free(a);
+            free(offsets);
+            free(sizes);
             msg_output(MSG_INFO, "Fatal error!\n");
             msg_output(MSG_INFO, "   Debug I: (%s), %d, %ld, %ld\n", path, n, us, ps);
             msg_output(MSG_FATAL, "QAR deflation buffer failure!\n");
@@ -166,19 +172,23 @@ QarArchive* qar_open(const char* path) {
         }
         if (fseek(f, offsets[i], SEEK_SET) != 0 ||
             (packed > 0 && fread(it.packed, 1, static_cast<size_t>(packed), f) != static_cast<size_t>(packed)))
-            fatal_file(f, a, path);
+            fatal_file(f, a, path, offsets, sizes);
         uLongf out_len = static_cast<uLongf>(it.unpacked_size);
         int z = uncompress(static_cast<Bytef*>(it.data), &out_len, it.packed, static_cast<uLong>(packed));
         if (z != Z_OK) {
             long ol = static_cast<long>(out_len), ps = packed;
             fclose(f);
             qar_free(a);
+            free(offsets);
+            free(sizes);
             msg_output(MSG_INFO, "Fatal error!\n");
             msg_output(MSG_INFO, "   Debug I: (%s), %d, %d, %ld, %ld\n", path, n, z, ol, ps);
             msg_output(MSG_FATAL, "QAR deflation failure!\n");
             exit(1);
         }
     }
+    free(offsets);
+    free(sizes);
     fclose(f);
     return a;
 }

@@ -73,8 +73,16 @@ uint32_t read_pixel(int depth) {
     }
 }
 
-// Stores n pixels from x on; returns the position after them.
+// Stores n pixels from x on; returns the position after them. Whole rows of 32-bit pixels that
+// lie inside the buffer take the short road (pictures are mostly that).
 int tga_raw(uint8_t* row, int depth, int x, int n) {
+    if (depth == 32 && g_tga_pos >= 0 && static_cast<int64_t>(s_size) - g_tga_pos >= 4 * static_cast<int64_t>(n)) {
+        const uint8_t* p = s_buf + g_tga_pos;
+        uint32_t* out = reinterpret_cast<uint32_t*>(row) + x;
+        for (int i = 0; i < n; i++, p += 4) out[i] = static_cast<uint32_t>(makeacol32(p[2], p[1], p[0], p[3]));
+        g_tga_pos += 4 * n;
+        return x + n;
+    }
     for (int i = 0; i < n; i++) store(row, depth, x + i, read_pixel(depth));
     return x + n;
 }

@@ -2,6 +2,7 @@
 // padded the way the loader does (headless: no textures).
 #include <allegro.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // The archive reader over arbitrary file contents, then every item through the TGA conversion.
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_init_library();
-    static std::string path = "/tmp/solvar-fuzz-qar-" + std::to_string(getpid());
+    static std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/solvar-fuzz-qar-" + std::to_string(getpid());
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return 0;
     fwrite(data, 1, size, f);

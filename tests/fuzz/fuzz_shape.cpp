@@ -1,4 +1,5 @@
 // The shape builder over arbitrary item bytes; built shapes are copied and scaled.
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/poly.h"

@@ -1,6 +1,7 @@
 // The TGA decoder over arbitrary bytes.
 #include <allegro.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/tga.h"
@@ -12,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BITMAP* b = tga_load_mem(data, static_cast<int32_t>(size));
     if (b) {
         // Touch every pixel row the decoder claims to have written.
-        volatile int sum = 0;
-        for (int y = 0; y < b->h; y++) sum += getpixel(b, b->w - 1, y);
+        volatile unsigned sum = 0;
+        for (int y = 0; y < b->h; y++) sum = sum ^ static_cast<unsigned>(getpixel(b, b->w - 1, y));
         destroy_bitmap(b);
     }
     return 0;

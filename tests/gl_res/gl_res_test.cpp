@@ -35,8 +35,9 @@ TEST(GlSlots, EverySlotUploadsItsTextures) {
         for (int c = 0; c < 256; c++) EXPECT_NE(res_slot_get(f)->anim->frames[c]->texture, 0u) << c;
     int w, h;
     tex_size(g_slot_level_bg[0]->frames[0]->texture, &w, &h);
-    EXPECT_EQ(w, 1024);
-    EXPECT_EQ(h, 512);
+    EXPECT_EQ(w, 512);  // pictures are stored at a power of two: no padding at load
+    EXPECT_EQ(h, 256);
+    EXPECT_EQ(g_slot_level_bg[0]->frames[0]->u, 1.0f);
     EXPECT_GT(frames, 97);
     res_free_slots();
     anim_destroy(g_slot_imgs);

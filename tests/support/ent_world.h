@@ -178,6 +178,9 @@ struct Scenario {
     bool enemies_die = false;
     int shot_rate = 1000;   // most shots fired in one tick
     int enemy_size = 40;    // smallest side; sides run up to twice that
+    bool extras = false;    // a black hole, enemies that carry pickups, a ship that moves
+    float shot_damage = 2;
+    bool wrap = true;       // the playfield wraps
     int ticks = 300;
 };
 
@@ -201,7 +204,7 @@ inline Entity* spawn_enemy(bool wall, int i, bool die, int size = 40) {
     return e;
 }
 
-inline void spawn_shot(bool wall) {
+inline void spawn_shot(bool wall, float damage = 2) {
     Entity* s = ent_create(nullptr, 0);
     if (!s) return;
     s->width = 8;
@@ -213,7 +216,7 @@ inline void spawn_shot(bool wall) {
     s->life = s->life_total = 180;
     ent_set_anim(s, math_rand(4) == 0 ? g_slot_shot_c : g_slot_shot_a);
     s->flags = EF_PLAYER_SIDE | EF_PROJECTILE | EF_ADDITIVE;
-    s->contact_damage = 2;
+    s->contact_damage = damage;
     ++g_shots_fired;
 }
 
@@ -252,10 +255,24 @@ inline void scenario_start(const Scenario& s, unsigned seed) {
     srand(seed);
     g_cfg_particle_limit = s.particle_limit;
     g_cfg_health_indicator = 1;
-    for (int i = 0; i < s.enemies; ++i) spawn_enemy(s.wall, i, s.enemies_die, s.enemy_size);
+    g_wrap_enabled = s.wrap;
+    for (int i = 0; i < s.enemies; ++i) {
+        Entity* e = spawn_enemy(s.wall, i, s.enemies_die, s.enemy_size);
+        if (e && s.extras && i % 3 == 0) e->powerup_kind = static_cast<uint8_t>(1 + i % 9);
+    }
+    if (s.extras) {
+        Entity* hole = body(g_slot_blackhole, 200, 200, 128, 128, 0x1411);
+        hole->state = ES_BLACK_HOLE;
+    }
     // The ship, in the middle of it all.
     Entity* ship = body(g_slot_player, 320, 240, 32, 32, EF_PLAYER_SIDE | EF_DESTRUCTIBLE, 1e9f, 100);
     ship->state = ES_PLAYER_SHIP;
+    if (s.extras) {
+        // A ship that sweeps the field, to meet the drops.
+        ship->angle = ship->target_angle = 0.3f;
+        ship->thrust = 1;
+        ship->max_speed = 3;
+    }
     g_player = ship;
 }
 
@@ -265,7 +282,7 @@ inline void scenario_prepare(const Scenario& s) {
     Census c = census();
     int respawn = s.enemies_die ? 2 : 0;
     for (int i = c.enemies; i < s.enemies && respawn-- > 0; ++i) spawn_enemy(s.wall, i, s.enemies_die, s.enemy_size);
-    for (int i = c.shots, fired = 0; i < s.shots && fired < s.shot_rate; ++i, ++fired) spawn_shot(s.wall);
+    for (int i = c.shots, fired = 0; i < s.shots && fired < s.shot_rate; ++i, ++fired) spawn_shot(s.wall, s.shot_damage);
     for (int i = c.particles; i < s.particles; ++i) spawn_particle();
 }
 
@@ -283,6 +300,8 @@ inline std::vector<Scenario> standard_scenarios() {
     quiet.shots = 6;
     quiet.particles = 10;
     quiet.enemies_die = true;
+    quiet.extras = true;
+    quiet.shot_damage = 10;
     v.push_back(quiet);
     Scenario wall;
     wall.name = "wall800";

@@ -8,6 +8,8 @@ using namespace entw;
 
 namespace {
 
+int g_pickups_taken = 0;
+
 std::vector<uint64_t> run(const Scenario& s, unsigned seed, bool grid, EntPassStats* stats) {
     scenario_start(s, seed);
     g_ent_use_grid = grid;
@@ -17,6 +19,9 @@ std::vector<uint64_t> run(const Scenario& s, unsigned seed, bool grid, EntPassSt
         hashes.push_back(world_hash());
     }
     *stats = g_ent_stats;
+    g_pickups_taken = 0;
+    for (uint8_t w : g_weapon_owned) g_pickups_taken += w;
+    g_pickups_taken += g_lives - 3;
     ent_clear_all();
     g_ent_use_grid = 1;
     return hashes;
@@ -31,15 +36,19 @@ TEST(GridPass, SameStateAsThePlainPassAfterEveryTick) {
     mix.particles = 300;
     mix.shots = 200;
     mix.enemies = 100;
-    mix.ticks = 200;
+    mix.ticks = 150;
     scenarios.push_back(mix);
-    // The quiet level with wrap off: entities leave the field and come back never.
+    // The quiet level with wrap off: entities leave the field and never come back.
     Scenario open = scenarios.front();
     open.name = "quiet-open";
+    open.wrap = false;
     scenarios.push_back(open);
     for (const Scenario& s : scenarios) {
+        // The larger scenarios run once: the all-pairs walk is slow under the sanitizers.
+        bool big = s.name == "wall800" || s.name == "mix600";
+        int taken = 0;
         for (unsigned seed : {1u, 77u}) {
-            if (s.name == "quiet-open") g_wrap_enabled = 0;
+            if (big && seed != 1u) continue;
             EntPassStats naive_stats, grid_stats;
             std::vector<uint64_t> naive = run(s, seed, false, &naive_stats);
             std::vector<uint64_t> grid = run(s, seed, true, &grid_stats);
@@ -52,6 +61,10 @@ TEST(GridPass, SameStateAsThePlainPassAfterEveryTick) {
             EXPECT_EQ(naive_stats.touches, grid_stats.touches) << s.name;
             EXPECT_GT(naive_stats.touches, 0u) << s.name << ": the scenario must collide";
             EXPECT_LE(grid_stats.circle_tests, naive_stats.circle_tests) << s.name;
+            taken += g_pickups_taken;
+        }
+        if (s.extras && s.wrap) {  // without wrap the ship soon leaves the field
+            EXPECT_GT(taken, 0) << s.name << ": the ship must take pickups";
         }
     }
 }

@@ -202,7 +202,7 @@ void block(const char* name, const char* letter, Rgb c) {
 
 void starfield(Img& img, Rng& rng, int count) {
     for (int i = 0; i < count; i++) {
-        double x = rng.range(0, img.w), y = rng.range(0, img.h), b = rng.range(0.3, 1), r = rng.range(0.4, 1.3);
+        double x = rng.range(0, img.w), y = rng.range(0, img.h), b = rng.range(0.4, 1), r = rng.range(0.9, 1.9);
         cairo_set_source_rgba(img.cr, b, b, std::min(1.0, b + 0.1), 1);
         cairo_arc(img.cr, x, y, r, 0, 2 * M_PI);
         cairo_fill(img.cr);
@@ -227,14 +227,30 @@ void space_bg(Img& img, Rgb top, Rgb bottom, Rgb nebula, uint32_t seed, int star
              rng.range(0.08, 0.18));
 }
 
-void picture(const char* name, int w, int h, const std::function<void(Img&)>& paint, int frames = 1) {
+// Draws src over the whole of dst (smooth resampling).
+void resample(const Img& src, Img& dst) {
+    cairo_save(dst.cr);
+    cairo_scale(dst.cr, 1.0 * dst.w / src.w, 1.0 * dst.h / src.h);
+    cairo_set_source_surface(dst.cr, src.surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(dst.cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(dst.cr), CAIRO_EXTEND_PAD);
+    cairo_paint(dst.cr);
+    cairo_restore(dst.cr);
+}
+
+// Full-screen pictures are painted at the size they are shown (810 x 480 or 640 x 480 units)
+// and stored resampled to 1024 x 512: a power of two needs no padding copy at load time, and
+// 32-bit pixels need no conversion, which keeps loading cheap.
+constexpr int kPictureW = 512, kPictureH = 256;
+void picture(const char* name, int w, int h, const std::function<void(Img&)>& paint) {
     AnimSpec s;
     s.name = name;
-    s.opaque = true;
-    for (int f = 0; f < frames; f++) {
-        s.frames.emplace_back(w, h);
-        paint(s.frames.back());
-    }
+    Img art(w, h);
+    paint(art);
+    s.frames.emplace_back(kPictureW, kPictureH);
+    resample(art, s.frames.back());
+    s.durations.push_back(0);
+    s.pow2_frames = {0};
     emit(s);
 }
 
@@ -336,7 +352,7 @@ void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
 
 void gui_frames() {
     frame_set("gui_wbo",
-              {{8, 8}, {8, 8}, {128, 32}, {128, 32}, {640, 480}, {32, 32}, {400, 64}, {32, 24}, {32, 32},
+              {{8, 8}, {8, 8}, {128, 32}, {128, 32}, {512, 256}, {32, 32}, {400, 64}, {32, 24}, {32, 32},
                {16, 16}, {16, 16}, {16, 16}, {16, 16}, {64, 64}},
               [](Img& img, int i) {
                   cairo_t* cr = img.cr;
@@ -371,10 +387,13 @@ void gui_frames() {
                           cairo_stroke(cr);
                           break;
                       }
-                      case 4:
-                          space_bg(img, {0.01, 0.01, 0.05}, {0.05, 0.03, 0.12}, {0.4, 0.3, 0.9}, 5, 220);
-                          glow(cr, 470, 380, 200, 200, {0.3, 0.4, 0.9}, 0.35);
+                      case 4: {  // main-menu background, shown over 640 x 480
+                          Img art(640, 480);
+                          space_bg(art, {0.01, 0.01, 0.05}, {0.05, 0.03, 0.12}, {0.4, 0.3, 0.9}, 5, 220);
+                          glow(art.cr, 470, 380, 200, 200, {0.3, 0.4, 0.9}, 0.35);
+                          resample(art, img);
                           break;
+                      }
                       case 5:  // pointer, tip at the top left
                           cairo_move_to(cr, 1, 1);
                           cairo_line_to(cr, 22, 14);
@@ -448,7 +467,7 @@ void gui_frames() {
                           glow(cr, 32, 32, 32, 32, {0.9, 0.9, 1}, 0.9);
                   }
               },
-              {5, 13});
+              {4, 5, 13});
     frame_set("hud_health", {{24, 8}, {24, 8}, {24, 8}, {8, 8}},
               [](Img& img, int i) {
                   cairo_t* cr = img.cr;
