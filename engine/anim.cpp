@@ -29,9 +29,7 @@ void anim_cleanup() {
             anim_destroy(a);
         }
         // A node that anim_destroy did not unlink (no data) goes here.
-        if (g_anim_list == head) {
-            g_anim_list = list_remove(g_anim_list, head);  // frees the node
-        }
+        if (g_anim_list == head) g_anim_list = list_remove(g_anim_list, head);
     }
     msg_output(MSG_INFO, "Animations cleaned.\n");
 }

@@ -79,7 +79,18 @@ int32_t snd_init() {
     g_snd_music = nullptr;
     g_snd_sfx = nullptr;
     if (!g_cfg_audio_enable) return 1;
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, "") == -1) {
+    // Every clip is a stream with a voice of its own: tracks fading out, one stream per effect
+    // name, and every track asked for while the music volume is 0. With the driver's default of
+    // 8 voices the library takes a voice from a playing stream (the music first), which then
+    // stalls for good; a voice for each possible stream avoids that. A driver that cannot mix
+    // that many gets its own default.
+    reserve_voices(64, -1);
+    int installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, "");
+    if (installed == -1) {
+        reserve_voices(-1, -1);
+        installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, "");
+    }
+    if (installed == -1) {
         msg_output(MSG_ERROR, "Unable to initialize sounds.\n");
         return 0;
     }

@@ -298,7 +298,7 @@ Slide slide_at(int32_t t) {
 void level_weapon_prev() {
     if (!g_player) return;
     int32_t i = g_player->weapon - 2;
-    if (i <= -1) i = 5;
+    if (i <= -1 || i > 5) i = 5;  // above 5 only with a weapon that is no player weapon
     for (int32_t tries = 0; !g_weapon_owned[i]; ++tries) {
         if (tries == 5) return;  // nothing owned: keep the weapon
         if (--i < 0) i = 5;

@@ -254,3 +254,21 @@ TEST_F(ScreenTest, GameOverOffersTheContinueMenuWhileContinuesAreLeft) {
     EXPECT_EQ(g_frame_fn, screen_main_menu);
     g_continues = 0;
 }
+
+TEST_F(ScreenTest, MainMenuCompletesTheTutorialHandOff) {
+    game_set_screen(SCREEN_MAIN_MENU);
+    spawn_drone();
+    g_carried_hull = 5;
+    // The tutorial start sets the frame function itself during the menu pass; the main menu's
+    // frame then completes the switch.
+    g_frame_fn = screen_tutorial;
+    g_timer_tick = 1;
+    frame_begin();
+    screen_main_menu();
+    frame_end();
+    EXPECT_EQ(g_screen, SCREEN_TUTORIAL);
+    EXPECT_EQ(current_music(), "tutorial");
+    EXPECT_EQ(g_input_mode, INPUT_MODE_GAME);
+    EXPECT_EQ(g_carried_hull, 100);
+    EXPECT_EQ(count_all(), 0);
+}
