@@ -29,10 +29,11 @@ std::vector<uint64_t> run(const Scenario& s, unsigned seed, bool grid, EntPassSt
 
 TEST(GridPass, SameStateAsThePlainPassAfterEveryTick) {
     std::vector<Scenario> scenarios;
-    for (const Scenario& s : standard_scenarios())
+    for (Scenario s : standard_scenarios()) {
+        // Drops slow to a stop and expire: the quiet level runs long enough for the ship to reach some.
+        if (s.name == "quiet") s.ticks = 900;
         if (s.name == "quiet" || s.name == "wall800" || s.name == "mix250") scenarios.push_back(s);
-    // Long enough for the ship to reach the drops of the enemies it has destroyed.
-    scenarios.front().ticks = 900;
+    }
     Scenario mix = scenarios.back();
     mix.name = "mix600";
     mix.particles = 300;
