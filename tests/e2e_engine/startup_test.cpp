@@ -18,36 +18,47 @@
 
 namespace {
 
-// A private Xvfb at the given depth; the display number comes back through -displayfd.
+// A private Xvfb at the given depth. It is used once it answers with a screen of that depth (so
+// it is ours) and offers its OpenGL extension; a server that does not get there (a display
+// number already taken, or no OpenGL extension, seen at 16 bits under load) is replaced.
 struct XServer {
     pid_t pid = -1;
     std::string display;
     explicit XServer(int depth) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
+        for (int attempt = 0; attempt < 3 && display.empty(); attempt++) {
+            start(depth);
+            if (!display.empty() && !x_wait_ready(display, depth, depth >= 16, 10000)) {
+                stop();
+                display.clear();
+            }
+        }
+    }
+    void start(int depth) {
+        // A display number of our own choosing, spread by process id so that test programs
+        // running side by side do not reach for the same one.
+        static int attempt = 0;
+        int number = 300 + (static_cast<int>(getpid()) * 7 + 131 * attempt++) % 600;
+        std::string name = ":" + std::to_string(number);
         pid = fork();
         if (pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
+            unsetenv("LD_PRELOAD");  // the server needs none of the test programs' preloads
             std::string screen = "1024x768x" + std::to_string(depth);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(fds[1]);
-        char buf[32] = {0};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n > 0) display = ":" + std::to_string(atoi(buf));
+        if (pid > 0) display = name;
     }
-    ~XServer() {
+    void stop() {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        pid = -1;
     }
+    ~XServer() { stop(); }
 };
 
 struct GameRun {

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 static Window find_window(Display* d, Window w, const char* title) {
@@ -43,4 +45,20 @@ int x_close_window(const std::string& display, const char* title) {
     }
     XCloseDisplay(d);
     return sent;
+}
+
+int x_wait_ready(const std::string& display, int depth, bool need_glx, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        Display* d = XOpenDisplay(display.c_str());
+        if (d) {
+            int op, ev, err;
+            bool glx = XQueryExtension(d, "GLX", &op, &ev, &err);
+            bool ours = DefaultDepth(d, DefaultScreen(d)) == depth;
+            XCloseDisplay(d);
+            if (!ours) return 0;
+            if (glx || !need_glx) return 1;
+        }
+        usleep(50 * 1000);
+    }
+    return 0;
 }
