@@ -186,19 +186,7 @@ void menu_road() {
     if (g_menu_state == MENU_PAUSE || g_menu_state == MENU_GIVE_UP) draw_pointer();
     if (g_lives < 0 || !g_tick || g_frame_fn != screen_level) return;
     if (g_menu_state == MENU_PAUSE || g_menu_state == MENU_GIVE_UP) {
-        if (g_controls[CTL_UP].active) {
-            if (g_menu_selected) gui_select_prev(g_menu_selected->index);
-            ctl_clear(CTL_UP);
-        }
-        if (g_controls[CTL_DOWN].active) {
-            if (g_menu_selected) gui_select_next(g_menu_selected->index);
-            ctl_clear(CTL_DOWN);
-        }
-        if (g_controls[CTL_ACTION].active || key[KEY_ENTER]) {
-            gui_activate(g_menu_selected);
-            ctl_clear(CTL_ACTION);
-            key[KEY_ENTER] = 0;
-        }
+        menu_navigate();
         return;
     }
     if (g_controls[CTL_LEFT].active) {

@@ -198,6 +198,22 @@ int32_t game_set_screen(uint8_t id) {
     return 1;
 }
 
+void menu_navigate() {
+    if (g_controls[CTL_UP].active) {
+        if (g_menu_selected) gui_select_prev(g_menu_selected->index);
+        ctl_clear(CTL_UP);
+    }
+    if (g_controls[CTL_DOWN].active) {
+        if (g_menu_selected) gui_select_next(g_menu_selected->index);
+        ctl_clear(CTL_DOWN);
+    }
+    if (g_controls[CTL_ACTION].active || key[KEY_ENTER]) {
+        gui_activate(g_menu_selected);
+        ctl_clear(CTL_ACTION);
+        key[KEY_ENTER] = 0;
+    }
+}
+
 void menu_screen_controls() {
     if (g_controls[CTL_UP].active) {
         if (g_menu_selected) gui_select_prev(g_menu_selected->index);
@@ -301,19 +317,7 @@ void screen_game_over() {
         g_screen_alpha += 0.03f;
         if (g_screen_alpha > 1) g_screen_alpha = 1;
         if (g_menu_state != MENU_NONE) {
-            if (g_controls[CTL_UP].active) {
-                if (g_menu_selected) gui_select_prev(g_menu_selected->index);
-                ctl_clear(CTL_UP);
-            }
-            if (g_controls[CTL_DOWN].active) {
-                if (g_menu_selected) gui_select_next(g_menu_selected->index);
-                ctl_clear(CTL_DOWN);
-            }
-            if (g_controls[CTL_ACTION].active || key[KEY_ENTER]) {
-                gui_activate(g_menu_selected);
-                ctl_clear(CTL_ACTION);
-                key[KEY_ENTER] = 0;
-            }
+            menu_navigate();
         }
     }
     if (g_menu_request == MENU_TO_MAIN) {

@@ -21,6 +21,8 @@ void screen_ending();
 
 // The controls step the main-menu and world-map screens share: menu navigation, sliders and
 // choice cycles, activation and the back element.
+// The plain menu navigation of a tick: up and down move the selection, action or Enter activates.
+void menu_navigate();
 void menu_screen_controls();
 void draw_main_menu_backdrop();
 void draw_game_over_backdrop();

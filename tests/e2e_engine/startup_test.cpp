@@ -125,26 +125,6 @@ GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& 
     return r;
 }
 
-std::map<std::string, std::string> cfg_values(const std::string& text) {
-    std::map<std::string, std::string> out;
-    std::istringstream in(text);
-    std::string line, section;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] == '[') {
-            section = line.substr(1, line.find(']') - 1);
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
-        while (!k.empty() && k.back() == ' ') k.pop_back();
-        while (!v.empty() && v.front() == ' ') v.erase(0, 1);
-        out[section + "." + k] = v;
-    }
-    return out;
-}
-
 // Every line of `want` appears in `log`, in this order (other lines may stand between).
 void expect_in_order(const std::string& log, const std::vector<std::string>& want) {
     size_t at = 0;

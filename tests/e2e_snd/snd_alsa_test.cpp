@@ -12,7 +12,7 @@
 #include "engine/qar.h"
 #include "engine/settings.h"
 #include "engine/snd.h"
-#include "library_audio.h"
+#include "support/library_audio.h"
 #include "support/support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/settings.h"
 #include "engine/snd.h"
-#include "library_audio.h"
+#include "support/library_audio.h"
 #include "support/support.h"
 
 TEST(SndCapture, AnEffectReachesTheMixAsNonSilentSamples) {

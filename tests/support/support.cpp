@@ -54,6 +54,26 @@ bool file_exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+std::map<std::string, std::string> cfg_values(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+        while (!k.empty() && k.back() == ' ') k.pop_back();
+        while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+        out[section + "." + k] = v;
+    }
+    return out;
+}
+
 std::vector<std::string> g_test_boxes;
 static void record_box(const char* text) { g_test_boxes.emplace_back(text ? text : ""); }
 void test_install_box_recorder() { plat_set_message_box(record_box); }

@@ -1,6 +1,7 @@
 // Shared test helpers: temporary folders, the message-box recorder, frame read-back to PNG.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& data);
 bool file_exists(const std::string& path);
+// The values of a settings file by "Section.Key", as the library's configuration format holds them.
+std::map<std::string, std::string> cfg_values(const std::string& text);
 
 // Message boxes shown since the last clear (the recorder is installed for every test program).
 extern std::vector<std::string> g_test_boxes;

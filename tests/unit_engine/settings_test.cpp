@@ -10,27 +10,6 @@
 
 namespace {
 
-// system.cfg as section -> key -> raw value text.
-std::map<std::string, std::map<std::string, std::string>> parse_cfg(const std::string& text) {
-    std::map<std::string, std::map<std::string, std::string>> out;
-    std::istringstream in(text);
-    std::string line, section;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] == '[') {
-            section = line.substr(1, line.find(']') - 1);
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
-        while (!k.empty() && k.back() == ' ') k.pop_back();
-        while (!v.empty() && v.front() == ' ') v.erase(0, 1);
-        out[section][k] = v;
-    }
-    return out;
-}
-
 struct SettingsTest : testing::Test {
     TempDir dir;
     void TearDown() override { set_config_file("/nonexistent/none.cfg"); }
@@ -55,17 +34,17 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndSaveWritesEveryKey) {
     EXPECT_EQ(g_controls[CTL_PAUSE_CANCEL].code, 0x31040110u);
     settings_save();
 
-    auto cfg = parse_cfg(read_file("system.cfg"));
-    size_t keys = 0;
-    for (auto& s : cfg) keys += s.second.size();
-    EXPECT_EQ(keys, 40u);
-    EXPECT_EQ(cfg["Audio"].size(), 5u);
-    EXPECT_EQ(cfg["Video"].size(), 8u);
-    EXPECT_EQ(cfg["Controls"].size(), 17u);
-    EXPECT_EQ(cfg["System"].size(), 10u);
-    EXPECT_EQ(cfg["System"]["FirstRun"], "0");
-    EXPECT_EQ(cfg["Controls"]["Up"], std::to_string(0x31610054));
-    EXPECT_EQ(cfg["Controls"].count("Cancel"), 0u);
+    auto cfg = cfg_values(read_file("system.cfg"));
+    EXPECT_EQ(cfg.size(), 40u);
+    std::map<std::string, int> per_section;
+    for (auto& kv : cfg) per_section[kv.first.substr(0, kv.first.find('.'))]++;
+    EXPECT_EQ(per_section["Audio"], 5);
+    EXPECT_EQ(per_section["Video"], 8);
+    EXPECT_EQ(per_section["Controls"], 17);
+    EXPECT_EQ(per_section["System"], 10);
+    EXPECT_EQ(cfg["System.FirstRun"], "0");
+    EXPECT_EQ(cfg["Controls.Up"], std::to_string(0x31610054));
+    EXPECT_EQ(cfg.count("Controls.Cancel"), 0u);
 }
 
 TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
@@ -122,10 +101,10 @@ TEST_F(SettingsTest, ValuesAsTheFileHoldsThem) {
     EXPECT_EQ(g_cfg_flashes, 255);
     EXPECT_EQ(g_cfg_multi_friendly, 2);
     settings_save();
-    auto cfg = parse_cfg(read_file("system.cfg"));
-    EXPECT_EQ(cfg["System"]["MultiFriendly"], "0");  // the focus mode is never stored
-    EXPECT_EQ(cfg["Video"]["Flashes"], "255");        // unsigned byte widened as unsigned
-    EXPECT_EQ(cfg["Controls"].count("Cancel"), 1u);   // a hand-written key stays in the file, unused
+    auto cfg = cfg_values(read_file("system.cfg"));
+    EXPECT_EQ(cfg["System.MultiFriendly"], "0");  // the focus mode is never stored
+    EXPECT_EQ(cfg["Video.Flashes"], "255");        // unsigned byte widened as unsigned
+    EXPECT_EQ(cfg.count("Controls.Cancel"), 1u);   // a hand-written key stays in the file, unused
 }
 
 TEST_F(SettingsTest, ArcadeModeForcesSixSettingsOff) {
@@ -140,7 +119,7 @@ TEST_F(SettingsTest, ArcadeModeForcesSixSettingsOff) {
     EXPECT_EQ(g_cfg_skip_intro, 0);
     EXPECT_EQ(g_cfg_hiscore_typing, 0);
     settings_save();
-    auto cfg = parse_cfg(read_file("system.cfg"));
-    EXPECT_EQ(cfg["Controls"]["UseMouse"], "0");
-    EXPECT_EQ(cfg["System"]["ArcadeMode"], "1");
+    auto cfg = cfg_values(read_file("system.cfg"));
+    EXPECT_EQ(cfg["Controls.UseMouse"], "0");
+    EXPECT_EQ(cfg["System.ArcadeMode"], "1");
 }
