@@ -198,15 +198,21 @@ int32_t game_set_screen(uint8_t id) {
     return 1;
 }
 
-void menu_navigate() {
+static void nav_up() {
     if (g_controls[CTL_UP].active) {
         if (g_menu_selected) gui_select_prev(g_menu_selected->index);
         ctl_clear(CTL_UP);
     }
+}
+
+static void nav_down() {
     if (g_controls[CTL_DOWN].active) {
         if (g_menu_selected) gui_select_next(g_menu_selected->index);
         ctl_clear(CTL_DOWN);
     }
+}
+
+static void nav_activate() {
     if (g_controls[CTL_ACTION].active || key[KEY_ENTER]) {
         gui_activate(g_menu_selected);
         ctl_clear(CTL_ACTION);
@@ -214,11 +220,14 @@ void menu_navigate() {
     }
 }
 
+void menu_navigate() {
+    nav_up();
+    nav_down();
+    nav_activate();
+}
+
 void menu_screen_controls() {
-    if (g_controls[CTL_UP].active) {
-        if (g_menu_selected) gui_select_prev(g_menu_selected->index);
-        ctl_clear(CTL_UP);
-    }
+    nav_up();
     GuiElement* sel = g_menu_selected;
     if ((mouse_b & 1) && sel && sel->type == GUI_SLIDER && g_menu_pressed == sel && slider_value(sel) &&
         g_mouse_y >= sel->y && g_mouse_y <= sel->y + sel->h) {
@@ -227,15 +236,8 @@ void menu_screen_controls() {
     }
     cycle_selected(CTL_LEFT, -1);
     cycle_selected(CTL_RIGHT, 1);
-    if (g_controls[CTL_DOWN].active) {
-        if (g_menu_selected) gui_select_next(g_menu_selected->index);
-        ctl_clear(CTL_DOWN);
-    }
-    if (g_controls[CTL_ACTION].active || key[KEY_ENTER]) {
-        gui_activate(g_menu_selected);
-        ctl_clear(CTL_ACTION);
-        key[KEY_ENTER] = 0;
-    }
+    nav_down();
+    nav_activate();
     if (g_controls[CTL_PAUSE_CANCEL].active || key[KEY_ESC]) {
         if (g_menu_back) gui_activate(g_menu_back);
         ctl_clear(CTL_PAUSE_CANCEL);

@@ -34,17 +34,7 @@ SoundContainer* music(const char* name) {
 }  // namespace
 
 TEST(SndAlsa, MusicRefillsFadesAndUnloadsAndAnEffectPlays) {
-    ASSERT_EQ(chdir(SOLVAR_BINARY_DIR), 0);
-    ASSERT_EQ(allegro_init(), 0) << "the library needs an X display";
-    test_install_box_recorder();
-    set_config_string("sound", "alsa_device", "null");
-    g_cfg_audio_enable = 1;
-    g_cfg_music_vol = 255;
-    g_cfg_sound_vol = 255;
-    LibraryAudio::install();
-    ASSERT_EQ(snd_init(), 1);
-    ASSERT_EQ(g_snd_installed, 1);
-    pin_library_sound_module();
+    ASSERT_NO_FATAL_FAILURE(start_game_sound("null"));
     ASSERT_NE(digi_driver, nullptr);
     EXPECT_NE(digi_driver->id, DIGI_NONE);
 

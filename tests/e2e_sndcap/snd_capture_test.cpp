@@ -20,17 +20,7 @@ TEST(SndCapture, AnEffectReachesTheMixAsNonSilentSamples) {
     write_file(home.file(".asoundrc"), "pcm.solvarcap {\n  type file\n  slave.pcm \"null\"\n  file \"" + raw +
                                            "\"\n  format \"raw\"\n}\n");
     setenv("HOME", home.path.c_str(), 1);  // ALSA reads its configuration when the driver starts
-    ASSERT_EQ(chdir(SOLVAR_BINARY_DIR), 0);
-    ASSERT_EQ(allegro_init(), 0) << "the library needs an X display";
-    test_install_box_recorder();
-    set_config_string("sound", "alsa_device", "solvarcap");
-    g_cfg_audio_enable = 1;
-    g_cfg_music_vol = 255;
-    g_cfg_sound_vol = 255;
-    LibraryAudio::install();
-    ASSERT_EQ(snd_init(), 1);
-    ASSERT_EQ(g_snd_installed, 1);
-    pin_library_sound_module();
+    ASSERT_NO_FATAL_FAILURE(start_game_sound("solvarcap"));
 
     SoundContainer* boom = snd_play("bigexp", 1);
     ASSERT_NE(boom, nullptr);

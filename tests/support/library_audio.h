@@ -54,3 +54,26 @@ inline void pin_library_sound_module() {
         },
         nullptr);
 }
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/settings.h"
+#include "engine/snd.h"
+#include "support/support.h"
+
+// The game's sound on the library's real driver over the given ALSA device, at full volumes,
+// with the library's streams counted. Use with ASSERT_NO_FATAL_FAILURE.
+inline void start_game_sound(const char* alsa_device) {
+    ASSERT_EQ(chdir(SOLVAR_BINARY_DIR), 0);
+    ASSERT_EQ(allegro_init(), 0) << "the library needs an X display";
+    test_install_box_recorder();
+    set_config_string("sound", "alsa_device", alsa_device);
+    g_cfg_audio_enable = 1;
+    g_cfg_music_vol = 255;
+    g_cfg_sound_vol = 255;
+    LibraryAudio::install();
+    ASSERT_EQ(snd_init(), 1);
+    ASSERT_EQ(g_snd_installed, 1);
+    pin_library_sound_module();
+}
