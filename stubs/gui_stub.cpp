@@ -1,8 +1,10 @@
 // Stand-in for the menu engine and the menu screens.
 #include <GL/gl.h>
 
+#include "engine/ctl.h"
 #include "engine/engine.h"
 #include "menu/gui.h"
+#include "game/game.h"
 #include "menu/menu.h"
 
 int32_t g_menu_state = MENU_NONE;
@@ -24,6 +26,7 @@ void gui_free_all() {}
 void gui_activate(GuiElement*) {}
 // No menu state is built yet: a requested one shows nothing.
 void gui_update(uint8_t) {}
+void gui_build_screen(int32_t) {}
 void gui_select_prev(int32_t) {}
 void gui_select_next(int32_t) {}
 void gui_draw_quad(float x1, float y1, float x2, float y2, uint32_t, int) {
@@ -37,5 +40,31 @@ void gui_draw_quad(float x1, float y1, float x2, float y2, uint32_t, int) {
     glEnd();
     glEnable(GL_TEXTURE_2D);
 }
-void menu_give_up() {}
-void menu_resume() {}
+
+static void request(int32_t s) { g_menu_request = s; }
+void menu_open_new_game() { request(MENU_NEW_GAME); }
+void menu_hidden_new_game() {
+    if (g_continues) request(MENU_NEW_GAME);
+}
+void menu_open_pause() { request(MENU_PAUSE); }
+void menu_open_main() { request(MENU_MAIN); }
+void menu_open_top_ten() { request(MENU_TOP_TEN); }
+void menu_open_options() { request(MENU_OPTIONS); }
+void menu_open_credits() { request(MENU_CREDITS); }
+void menu_resume() {
+    request(MENU_RESUME);
+    g_input_mode = INPUT_MODE_GAME;
+}
+void menu_open_give_up() { request(MENU_GIVE_UP); }
+void menu_quit() { request(MENU_QUIT); }
+void menu_open_world_map() { request(MENU_WORLD_MAP); }
+void menu_return_to_map() { request(MENU_ENTER_MAP); }
+void menu_give_up() { request(MENU_TO_MAIN); }
+void menu_give_up_confirm() {
+    if (g_menu_state == MENU_GIVE_UP) g_gave_up = 1;
+    request(MENU_LEAVE_LEVEL);
+}
+void menu_open_joystick() { request(MENU_JOYSTICK); }
+void menu_open_keyboard() { request(MENU_KEYBOARD); }
+void menu_save_exit() { request(MENU_SAVE_EXIT); }
+void menu_load_game() { request(MENU_LOAD_GAME); }
