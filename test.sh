@@ -9,19 +9,19 @@ cmake --build build-test -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The window tests start a private X server each (tests/support/main_gl.cpp) and the end-to-end
+# tests theirs; the shared display of xvfb-run only serves what runs the library without a server
+# of its own.
 # Mesa and the game library's sound module (with ALSA) are unloaded at exit, before the leak
 # check: keep them loaded so their own leaks keep their library name (and match the suppressions)
 # instead of showing as an unknown module.
 PRELOAD=$(ls /usr/lib/*/dri/swrast_dri.so /usr/lib/*/libasound.so.2 2>/dev/null | paste -sd: || true)
-# Under heavy load a test program now and then cannot connect to the X server at all (the library
-# then reports no display); such a test is run once more before it counts as failed.
-RETRY="--repeat until-pass:2"
 cd build-test
 if [ -n "$PRELOAD" ]; then
   export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" $RETRY "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" "$@"
 else
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" $RETRY "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" "$@"
 fi
 # A few seconds of every fuzz target (clang; tests/fuzz/run.sh SECONDS runs them longer).
 # Skipped when ctest was given a selection.

@@ -194,3 +194,8 @@ bool test_open_window() {
     g_gl_ready = 1;
     return true;
 }
+
+void test_close_window() {
+    g_gl_ready = 0;
+    allegro_exit();
+}

@@ -42,3 +42,5 @@ int run_in_child(void (*fn)(), std::string* out = nullptr);
 
 // Opens the game's 640x480 OpenGL window with the engine's GL state (gl_* test programs).
 bool test_open_window();
+// Shuts the library (and its window) down.
+void test_close_window();

@@ -1,10 +1,15 @@
-#include "xhelper.h"
+#include "xserver.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstring>
 
@@ -62,3 +67,43 @@ int x_wait_ready(const std::string& display, int depth, bool need_glx, int timeo
     }
     return 0;
 }
+
+static pid_t start_server(int depth, std::string* display) {
+    // A display number of our own choosing, spread by process id so that test programs running
+    // side by side do not reach for the same one.
+    static int attempt = 0;
+    int number = 300 + (static_cast<int>(getpid()) * 7 + 131 * attempt++) % 600;
+    std::string name = ":" + std::to_string(number);
+    std::string screen = "1024x768x" + std::to_string(depth);
+    pid_t pid = fork();
+    if (pid == 0) {
+        unsetenv("LD_PRELOAD");  // the server needs none of the test programs' preloads
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid > 0) *display = name;
+    return pid;
+}
+
+XServer::XServer(int depth) {
+    for (int attempt = 0; attempt < 3 && display.empty(); attempt++) {
+        pid = start_server(depth, &display);
+        if (!display.empty() && !x_wait_ready(display, depth, depth >= 16, 10000)) {
+            stop();
+            display.clear();
+        }
+    }
+}
+
+void XServer::stop() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+}
+
+XServer::~XServer() { stop(); }
