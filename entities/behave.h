@@ -47,5 +47,9 @@ bool behave_shot(Entity* e);
 bool behave_boss(Entity* e);
 bool behave_boss_w1(Entity* e);
 bool behave_boss_w2(Entity* e);
+bool behave_boss_w3(Entity* e);
+bool behave_boss_w4(Entity* e);
+bool behave_boss_w5(Entity* e);
+bool behave_boss_w6(Entity* e);
 
 }  // namespace beh

@@ -107,6 +107,10 @@ namespace {
 bool (*const kBossWorlds[])(Entity*) = {
     behave_boss_w1,
     behave_boss_w2,
+    behave_boss_w3,
+    behave_boss_w4,
+    behave_boss_w5,
+    behave_boss_w6,
 };
 
 }  // namespace
