@@ -159,6 +159,7 @@ struct FightLevel {
 struct Pilot {
     const FightLevel* level = nullptr;
     int weapon_index = 0;
+    int waiting = 0;  // frames spent in the respawn menu
 
     bool is_part(const Entity* e) const {
         return e->state != 0 && (e->state == level->parts[0] || e->state == level->parts[1]);
@@ -194,7 +195,14 @@ struct Pilot {
     // The controls for this frame.
     std::vector<int> fly(int frame) {
         std::vector<int> held;
-        if (!g_player) return {CTL_ACTION};  // the respawn menu: take the ship as soon as it lets us
+        if (!g_player) {
+            // The respawn menu: the cursor moved 150 up first (a boss may stand at the default
+            // spot in the middle), then the ship taken as soon as the menu lets us.
+            ++waiting;
+            if (waiting <= 30) return {CTL_ACTION, CTL_UP};
+            return {CTL_ACTION};
+        }
+        waiting = 0;
         g_player->hull = g_player->shown_hull = 100;
         g_player->shield = g_player->shown_shield = 100;
         held.push_back(CTL_ACTION);
