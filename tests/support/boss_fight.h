@@ -149,23 +149,31 @@ struct FightLevel {
     uint8_t weapons;       // bit i: weapon i + 1 owned by a run that has come this far
     uint32_t parts[2];     // states of the boss's parts (0: none); aimed at before the boss
     int32_t part_score;    // what a part left when its boss dies is worth at its end
+    int spare_parts;       // parts the pilot leaves standing, so that they burn out at the end
 };
 
 // Flies the ship for the test: made whole before every frame, facing the nearest target and
 // holding a distance to it, firing every frame and taking the next owned weapon every 10
-// seconds. Targets: the parts, then the boss, and once the boss is gone whatever hostile is
-// left but the parts, which burn out by themselves.
+// seconds. Targets: the parts down to the spare ones, then the boss, and once the boss is gone
+// whatever hostile is left but the parts, which burn out by themselves.
 struct Pilot {
     const FightLevel* level = nullptr;
     int weapon_index = 0;
+    int waiting = 0;  // frames spent in the respawn menu
 
     bool is_part(const Entity* e) const {
         return e->state != 0 && (e->state == level->parts[0] || e->state == level->parts[1]);
+    }
+    int parts_left() const {
+        int n = 0;
+        for (ListNode* it = g_entities; it; it = it->next) n += is_part(static_cast<Entity*>(it->data));
+        return n;
     }
     Entity* target() const {
         Entity* best = nullptr;
         float best_d = 0;
         bool best_part = false;
+        const bool spare = parts_left() <= level->spare_parts;
         for (ListNode* n = g_entities; n; n = n->next) {
             Entity* e = static_cast<Entity*>(n->data);
             if ((e->flags & EF_DEAD) || (e->flags & EF_PROJECTILE)) continue;
@@ -173,7 +181,7 @@ struct Pilot {
             if (e->state == ES_SHIELD_ORB || e->state == ES_PICKUP) continue;
             bool part = is_part(e);
             if (g_boss && !part && e != g_boss) continue;  // minions wait for the end
-            if (!g_boss && part) continue;
+            if ((!g_boss || spare) && part) continue;
             float d = ent_distance(g_player, e);
             // A part before the boss; among equals the nearest.
             if (!best || (part && !best_part) || (part == best_part && d < best_d)) {
@@ -187,7 +195,14 @@ struct Pilot {
     // The controls for this frame.
     std::vector<int> fly(int frame) {
         std::vector<int> held;
-        if (!g_player) return {CTL_ACTION};  // the respawn menu: take the ship as soon as it lets us
+        if (!g_player) {
+            // The respawn menu: the cursor moved 150 up first (a boss may stand at the default
+            // spot in the middle), then the ship taken as soon as the menu lets us.
+            ++waiting;
+            if (waiting <= 30) return {CTL_ACTION, CTL_UP};
+            return {CTL_ACTION};
+        }
+        waiting = 0;
         g_player->hull = g_player->shown_hull = 100;
         g_player->shield = g_player->shown_shield = 100;
         held.push_back(CTL_ACTION);
@@ -200,11 +215,16 @@ struct Pilot {
         }
         Entity* t = target();
         if (!t) return held;
-        float aim = ent_angle_to(g_player, t) + kQ;
-        g_player->target_angle = g_player->angle + angle_diff(aim, g_player->angle);
+        // Led by the target's velocity over the shot's flight (shots make about 4.5 a tick).
         float d = ent_distance(g_player, t);
-        if (d > 220) held.push_back(CTL_UP);
-        else if (d < 140) held.push_back(CTL_DOWN);
+        float lead = d / 4.5f;
+        float aim = ent_angle_to_point(g_player, t->x + t->vx * lead, t->y + t->vy * lead) + kQ;
+        // Aimed at once: the ship's own easing lags behind anything that circles it closely.
+        g_player->angle = g_player->target_angle = g_player->angle + angle_diff(aim, g_player->angle);
+        // Closer to a minion than to a boss, which rams.
+        float far = t == g_boss ? 220.0f : 120.0f, near = t == g_boss ? 140.0f : 60.0f;
+        if (d > far) held.push_back(CTL_UP);
+        else if (d < near) held.push_back(CTL_DOWN);
         return held;
     }
 };
