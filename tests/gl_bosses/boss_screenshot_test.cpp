@@ -1,4 +1,4 @@
-// Every boss of worlds 1 and 2 mid-fight on the real level screen, kept as PNG pictures: the
+// Every boss and sub-boss mid-fight on the real level screen, kept as PNG pictures: the
 // boss with its parts, its shots and charge particles, the ship firing back and the boss bar.
 // The pilot of the fight tests flies; the boss and its parts are kept whole so that the picture
 // shows the whole group.
@@ -26,6 +26,18 @@ const BossShot kShots[] = {
     {{"dronel", 0, 5, false, 0x03, {0, 0}, 0, 0}, 3, 0, "boss_dronel.png"},
     {{"jormungand", 1, 0, true, 0x07, {ES_JOR_SEGMENT, 0}, 100, 24}, 3, 700, "boss_jormungand.png"},
     {{"beehive", 1, 3, false, 0x07, {0, 0}, 0, 0}, 3, 0, "boss_beehive.png"},
+    // The shells fully open and firing.
+    {{"pearl", 2, 1, true, 0x0f, {ES_PEARL_SHELL, 0}, 15000, 2}, 3, 650, "boss_pearl.png"},
+    {{"waterel", 2, 3, false, 0x0f, {0, 0}, 0, 0}, 3, 0, "boss_waterel.png"},
+    // Charging the blast, orbiting particles gathering.
+    {{"zero", 3, 0, true, 0x1f, {ES_ZERO_PART, 0}, 4000, 4}, 3, 760, "boss_zero.png"},
+    {{"snowhead", 3, 4, false, 0x1f, {0, 0}, 0, 0}, 3, 0, "boss_snowhead.png"},
+    // Charging the firestorm, the parts holding their fire.
+    {{"satellite", 4, 0, true, 0x3f, {ES_SATELLITE_PART, 0}, 2000, 6}, 3, 760, "boss_satellite.png"},
+    {{"harrier", 4, 3, false, 0x3f, {0, 0}, 0, 0}, 3, 0, "boss_harrier.png"},
+    {{"deva", 5, 2, false, 0x3f, {0, 0}, 0, 0}, 3, 0, "boss_deva.png"},
+    // The ring spread wide around her.
+    {{"freya", 5, 4, true, 0x3f, {ES_FREYA_RING, 0}, 0, 8}, 3, 700, "boss_freya.png"},
 };
 
 struct BossShots : LevelTest {
@@ -53,6 +65,10 @@ TEST_F(BossShots, EachBossMidFight) {
         srand(99);
         start_level(s.level.world, s.level.node);
         Entity* boss = g_boss;
+        // The deva fights without the boss role (and so without the bar).
+        if (!boss)
+            for (Entity* e : all_entities())
+                if (e->state == ES_DEVA) boss = e;
         ASSERT_NE(boss, nullptr);
         Pilot pilot;
         pilot.level = &s.level;
@@ -71,7 +87,7 @@ TEST_F(BossShots, EachBossMidFight) {
         }
         ASSERT_LT(t, 3000) << "the picture's moment never came";
         ASSERT_EQ(g_frame_fn, screen_level);
-        ASSERT_EQ(g_boss, boss);
+        ASSERT_EQ(g_boss, boss->state == ES_DEVA ? nullptr : boss);
         EXPECT_TRUE(write_png(artifact_path(s.file), img));
         // Something besides the background: the picture is not one colour.
         int distinct = 0;

@@ -20,6 +20,18 @@ const FightLevel kLevels[] = {
     // The head is fought with its whole chain, which burns out behind it.
     {"jormungand", 1, 0, true, 0x07, {ES_JOR_SEGMENT, 0}, 100, 24},
     {"beehive", 1, 3, false, 0x07, {0, 0}, 0, 0},
+    {"pearl", 2, 1, true, 0x0f, {ES_PEARL_SHELL, 0}, 15000, 0},
+    {"waterel", 2, 3, false, 0x0f, {0, 0}, 0, 0},
+    // One part is spared: it restores a hull point a tick, which the ship outguns.
+    {"zero", 3, 0, true, 0x1f, {ES_ZERO_PART, 0}, 4000, 1},
+    {"snowhead", 3, 4, false, 0x1f, {0, 0}, 0, 0},
+    // Two parts are spared: the body then fights alone and they burn out after it.
+    {"satellite", 4, 0, true, 0x3f, {ES_SATELLITE_PART, 0}, 2000, 2},
+    {"harrier", 4, 3, false, 0x3f, {0, 0}, 0, 0},
+    // The deva takes no boss role: the fight is over when it dies.
+    {"deva", 5, 2, false, 0x3f, {0, 0}, 0, 0},
+    // Her ring cannot be destroyed: the ship aims at her, then at the orb that takes the role.
+    {"freya", 5, 4, true, 0x3f, {0, 0}, 0, 0},
 };
 
 constexpr int kTwentyMinutes = 20 * 60 * 60;
@@ -52,7 +64,18 @@ TEST_P(FightToTheEnd, TheBossCanBeBeaten) {
     srand(static_cast<unsigned>(77 + 10 * level.world + level.node + 1000 * d));
     start_level(level.world, level.node);
     if (level.world_boss) g_level_nodes[level.node].flags |= NODE_BOSS;
-    ASSERT_NE(g_boss, nullptr) << "the level's spawner names its boss";
+    // The deva alone fights without the boss role; its fight ends with its death.
+    uint32_t lone_state = 0;
+    if (!g_boss) {
+        for (Entity* e : all_entities())
+            if ((e->flags & EF_HOSTILE_SIDE) && (e->flags & EF_DESTRUCTIBLE)) lone_state = e->state;
+    }
+    auto fought = [&]() -> Entity* {
+        if (g_boss || !lone_state) return g_boss;
+        std::vector<Entity*> v = with_state(lone_state);
+        return v.empty() ? nullptr : v[0];
+    };
+    ASSERT_NE(fought(), nullptr) << "the level's spawner names its boss";
     const int par = g_level_nodes[level.node].par;
 
     Pilot pilot;
@@ -61,17 +84,17 @@ TEST_P(FightToTheEnd, TheBossCanBeBeaten) {
     int32_t boss_score = 0, points_before = 0;
     bool had_ship = false, banner = false;
     while (g_frame_fn == screen_level && t < kTwentyMinutes) {
-        if (g_boss) {
-            boss_score = g_boss->score_value;
+        if (Entity* b = fought()) {
+            boss_score = b->score_value;
             points_before = g_level_points;
         }
         if (had_ship && !g_player) ++losses;
         had_ship = g_player != nullptr;
         if (!g_player) g_lives = 3;  // the harness keeps the run going
-        Entity* boss_before = g_boss;
+        Entity* boss_before = fought();
         frame_with(pilot.fly(t), t);
         ++t;
-        if (boss_before && !g_boss && death_tick < 0) {
+        if (boss_before && !fought() && death_tick < 0) {
             death_tick = t;
             survivors = parts_left(level);  // the spared ones, unless stray shots found them
             EXPECT_EQ(g_boss_charging, 0);
