@@ -366,6 +366,43 @@ TEST_P(World6, EtherSplitsAtEveryTenthCountedHitDownToWidthForty) {
     EXPECT_EQ(child->param, counted);
 }
 
+// Without a record for the child, the ether stays whole and its par time unchanged; the next
+// counted hit splits it.
+TEST_P(World6, EtherWhoseChildCannotBeMadeSplitsAtTheNextCountedHit) {
+    g_difficulty = static_cast<uint8_t>(GetParam());
+    ship();
+    Entity* ether = spawn_ether();
+    ASSERT_NE(ether, nullptr);
+    ether->shield = ether->shown_shield = 0;
+    auto counted_hit = [&] {
+        ether->hit_flash = 10;
+        step();
+        step();
+        step();
+    };
+    for (int k = 0; k < 9; ++k) counted_hit();
+    ASSERT_EQ(ether->param, 9);
+    const int par = g_level_nodes[0].par;
+    ListNode* pool = g_entity_pool;
+    int32_t pooled = g_entity_pool_count;
+    g_entity_pool = nullptr;
+    g_entity_pool_count = 0;
+    s_fail_records = true;
+    counted_hit();
+    s_fail_records = false;
+    g_entity_pool = pool;
+    g_entity_pool_count = pooled;
+    EXPECT_EQ(ether->width, 99u);
+    EXPECT_EQ(count_state(ES_ETHER), 1);
+    EXPECT_EQ(g_level_nodes[0].par, par);
+    EXPECT_GT(ether->param, 9);
+    counted_hit();
+    EXPECT_EQ(ether->width, 66u);
+    EXPECT_EQ(ether->param, 0);
+    EXPECT_EQ(count_state(ES_ETHER), 2);
+    EXPECT_EQ(g_level_nodes[0].par, par);
+}
+
 TEST_P(World6, EtherChasesTheShip) {
     g_difficulty = static_cast<uint8_t>(GetParam());
     ship();
