@@ -14,11 +14,11 @@ namespace {
 
 // One row per boss level; the weapons are those the levels before it offer.
 const FightLevel kLevels[] = {
-    // One fan is spared: it feeds the shield a point a tick, which the ship outguns.
-    {"triton", 0, 0, true, 0x03, {ES_TRITON_FAN, 0}, 4000, 1},
+    // No part is spared here: a living fan feeds the body's shield faster than the first
+    // weapons take it down, and the head mends while its chain lives.
+    {"triton", 0, 0, true, 0x03, {ES_TRITON_FAN, 0}, 4000, 0},
     {"dronel", 0, 5, false, 0x03, {0, 0}, 0, 0},
-    // The head is fought with its whole chain, which burns out behind it.
-    {"jormungand", 1, 0, true, 0x07, {ES_JOR_SEGMENT, 0}, 100, 24},
+    {"jormungand", 1, 0, true, 0x07, {ES_JOR_SEGMENT, 0}, 100, 0},
     {"beehive", 1, 3, false, 0x07, {0, 0}, 0, 0},
     {"pearl", 2, 1, true, 0x0f, {ES_PEARL_SHELL, 0}, 15000, 0},
     {"waterel", 2, 3, false, 0x0f, {0, 0}, 0, 0},
