@@ -120,6 +120,29 @@ TEST_P(Satellite, FewerThanThreePartsTurnTheBodyToChaseTheShip) {
     EXPECT_FLOAT_EQ(body->hull, 50);
 }
 
+TEST_P(Satellite, ShipLostOnTheAnnouncingTickAnnouncesOnce) {
+    start();
+    AnnounceWatch announce(kStorm);
+    for (int guard = 0; guard < 700 && body->scratch2 != 601; ++guard) {
+        step();
+        announce.tick();
+    }
+    ASSERT_EQ(body->scratch2, 601);
+    EXPECT_EQ(announce.made, GetParam().weapon == 33 ? 1 : 0);
+    lose_ship();
+    for (int t = 0; t < 400; ++t) {
+        step();
+        announce.tick();
+        ASSERT_EQ(body->scratch2, 601);
+    }
+    ship();
+    for (int t = 0; t < 10; ++t) {
+        step();
+        announce.tick();
+    }
+    EXPECT_EQ(announce.made, GetParam().weapon == 33 ? 1 : 0) << "no text repeated for the tick the clock stood";
+}
+
 TEST_P(Satellite, PartsBurnOutWhenTheBodyDies) {
     start();
     int points = g_level_points;

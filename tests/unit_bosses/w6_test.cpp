@@ -177,6 +177,31 @@ TEST_P(Freya, SecondStateFiresChargesTheGateOnceAndTheRingBurnsAway) {
     EXPECT_EQ(body->weapon, 27);
 }
 
+TEST_P(Freya, ShipLostOnTheAnnouncingTickAnnouncesOnce) {
+    start();
+    to_second_state();
+    AnnounceWatch announce(kGate);
+    for (int guard = 0; guard < 700 && body->scratch2 != 601; ++guard) {
+        step();
+        announce.tick();
+    }
+    ASSERT_EQ(body->scratch2, 601);
+    EXPECT_EQ(announce.made, 1);
+    lose_ship();
+    for (int t = 0; t < 400; ++t) {
+        step();
+        announce.tick();
+        ASSERT_EQ(body->scratch2, 601);
+    }
+    EXPECT_EQ(announce.made, 1);
+    ship();
+    for (int t = 0; t < 10; ++t) {
+        step();
+        announce.tick();
+    }
+    EXPECT_EQ(announce.made, 1);
+}
+
 TEST_P(Freya, ThirdStateOrbTakesTheBossRoleAndTheBodyDiesAfterIt) {
     const FreyaCase& c = GetParam();
     start();
