@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../entities/ent_internal.h"
 #include "../game/spawn.h"
 #include "../tests/support/ent_world.h"
 
@@ -48,6 +49,7 @@ struct Run {
     EntPassStats stats;
     uint64_t allocs = 0;
     double live = 0, particles = 0;
+    int ring = 0, orbs = 0, strikes = 0;  // Freya's fight: what stands at the end, gate strikes seen
 };
 
 Run run(const entw::Scenario& s, unsigned seed, bool grid) {
@@ -135,6 +137,60 @@ Run run_real(int node, unsigned seed, bool grid, int ticks) {
     return r;
 }
 
+// Freya's fight at difficulty 3: her ring of eight around her first state, then (scripted) her
+// second state cut short after 20 ticks so that four ring parts outlive it and turn around the
+// orb she releases; the orb is kept alive. The ship stands off to one side firing the Porcupine
+// at her, its hull restored every tick.
+Run run_freya(unsigned seed, bool grid, int ticks) {
+    Run r;
+    entw::Scenario none;
+    entw::scenario_start(none, seed);
+    g_ent_use_grid = grid;
+    g_difficulty = 3;
+    g_node = -1;
+    g_weapon_reload[2] = 60;
+    g_weapon_owned[2] = 1;
+    Entity* ship = g_player;
+    ship->x = 120;
+    ship->y = 400;
+    ship->max_speed = 3;
+    ent_set_weapon(ship, 3);
+    for (int i = 0; i < ENT_POOL_MAX; ++i) ent_cache_one();
+    spawn_freya();
+    Entity* body = g_boss;
+    for (int t = 0; t < ticks; ++t) {
+        ent_merge_pending();
+        if (t == 600 || t == 620) body->hull = 20;  // into her second state, then her third
+        if (g_boss && g_boss != body) g_boss->hull = g_boss->shown_hull = 100;  // the orb lives on
+        ship->hull = ship->shown_hull = ship->max_hull = 1e6f;
+        if (g_boss) ship->target_angle = ent_angle_to(ship, g_boss) + 1.570796f;
+        ent_fire(ship);
+        r.live += entw::count(g_entities);
+        uint64_t a0 = allocs();
+        auto t0 = std::chrono::steady_clock::now();
+        ent_process_all(1);
+        auto t1 = std::chrono::steady_clock::now();
+        r.allocs += allocs() - a0;
+        r.particles += g_particle_count;
+        r.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        r.hashes.push_back(entw::world_hash());
+        if (g_emp_timer > 0) --g_emp_timer;
+        for (ListNode* n = g_entities; n; n = n->next) {
+            const Entity* e = static_cast<const Entity*>(n->data);
+            r.strikes += e->state == ES_FREYA_STRIKE && e->born_pass == g_ent_pass_counter;
+        }
+    }
+    for (ListNode* n = g_entities; n; n = n->next) {
+        const Entity* e = static_cast<const Entity*>(n->data);
+        r.ring += e->state == ES_FREYA_RING;
+        r.orbs += e->state == ES_FREYA_ORB;
+    }
+    r.stats = g_ent_stats;
+    ent_clear_all();
+    g_ent_use_grid = 1;
+    return r;
+}
+
 double quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     size_t i = static_cast<size_t>(q * (v.size() - 1) + 0.5);
@@ -190,6 +246,29 @@ int main(int argc, char** argv) {
         detail("grid", grid);
         printf("scenario=%s n=%d naive_median_ms=%.3f naive_p95_ms=%.3f grid_median_ms=%.3f grid_p95_ms=%.3f hash=%s\n",
                name.c_str(), static_cast<int>(grid.live / t + 0.5), quantile(naive.ms, 0.5), quantile(naive.ms, 0.95),
+               quantile(grid.ms, 0.5), quantile(grid.ms, 0.95), same ? "same" : "DIFFERENT");
+        fflush(stdout);
+    }
+    if (!only || std::string(only) == "world6_freya") {
+        const int ticks = 3600;
+        Run naive = run_freya(12345, false, ticks);
+        Run grid = run_freya(12345, true, ticks);
+        bool same = naive.hashes == grid.hashes;
+        double t = ticks;
+        auto detail = [&](const char* what, const Run& r) {
+            printf("#   %-5s median %.3f ms  p95 %.3f ms  max %.3f ms  circle %.0f  polygon %.0f  triangle %.0f  allocs %.1f"
+                   " per tick  (live %.0f, particles %.0f)\n",
+                   what, quantile(r.ms, 0.5), quantile(r.ms, 0.95), quantile(r.ms, 1.0), r.stats.circle_tests / t,
+                   r.stats.polygon_tests / t, r.stats.triangle_tests / t, r.allocs / t, r.live / t, r.particles / t);
+        };
+        printf("# world6_freya: Freya at d = 3 with her ring and the orb, ship firing the Porcupine, %d ticks, seed 12345\n",
+               ticks);
+        detail("naive", naive);
+        detail("grid", grid);
+        printf("#   at the end: %d ring parts around %d orb; %d hell-gate strikes fired\n", grid.ring, grid.orbs,
+               grid.strikes);
+        printf("scenario=world6_freya n=%d naive_median_ms=%.3f naive_p95_ms=%.3f grid_median_ms=%.3f grid_p95_ms=%.3f hash=%s\n",
+               static_cast<int>(grid.live / t + 0.5), quantile(naive.ms, 0.5), quantile(naive.ms, 0.95),
                quantile(grid.ms, 0.5), quantile(grid.ms, 0.95), same ? "same" : "DIFFERENT");
         fflush(stdout);
     }

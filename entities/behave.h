@@ -43,5 +43,13 @@ void sparkle(Entity* e);
 bool behave_player(Entity* e);
 bool behave_enemy(Entity* e);
 bool behave_shot(Entity* e);
+// The bosses, their parts and the sub-bosses (entities/boss_common.cpp dispatches to the worlds).
+bool behave_boss(Entity* e);
+bool behave_boss_w1(Entity* e);
+bool behave_boss_w2(Entity* e);
+bool behave_boss_w3(Entity* e);
+bool behave_boss_w4(Entity* e);
+bool behave_boss_w5(Entity* e);
+bool behave_boss_w6(Entity* e);
 
 }  // namespace beh

@@ -302,6 +302,7 @@ void ent_behave(Entity* e) {
     if (e->thrust > e->max_speed) e->thrust = e->max_speed;
     if (beh::behave_player(e)) return;
     if (beh::behave_enemy(e)) return;
+    if (beh::behave_boss(e)) return;
     beh::behave_shot(e);
     // States without a behaviour of their own (0, 26, above 75, and those of the bosses until
     // they have theirs) only move, age and draw.

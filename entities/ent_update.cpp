@@ -134,6 +134,8 @@ bool die(Entity* e) {
     bool boss = e == g_boss;
     if (boss) {
         g_boss = nullptr;
+        // A boss that dies while charging leaves no warning banner up.
+        g_boss_charging = 0;
         boss_defeat(e);
     }
     if (boss || e == g_player) snd_play("bigexp", 1);

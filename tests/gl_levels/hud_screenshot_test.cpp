@@ -72,7 +72,11 @@ TEST_F(HudShots, LevelsWithTheHudAfter120Ticks) {
                 g_player->hull = 70;
                 g_player->shield = 40;
             }
-            if (s.boss && g_boss) g_boss->hull = g_boss->shown_hull = 60;
+            // The boss hit, its shield down (the Triton's fans would keep it full).
+            if (s.boss && g_boss) {
+                g_boss->hull = g_boss->shown_hull = 60;
+                g_boss->shield = g_boss->shown_shield = 0;
+            }
             if (t < 119)
                 frame({CTL_ACTION, bar && t == 60 ? CTL_WEAPON_NEXT : CTL_UP});
             else

@@ -135,6 +135,11 @@ struct LevelTest : testing::Test {
             g_screen_ticks = 0;
         }
         if (g_menu_state == MENU_RESPAWN && g_player) g_menu_state = MENU_NONE;
+        // The ship's return asks for the game to resume: the menu engine takes the menu away.
+        if (g_menu_request == MENU_RESUME) {
+            g_menu_state = MENU_NONE;
+            g_menu_request = MENU_NONE;
+        }
     }
 
     // Entities in the live and pending lists.

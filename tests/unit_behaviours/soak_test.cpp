@@ -1,5 +1,6 @@
-// Ten minutes of play (36000 ticks) of each world's common enemies at each difficulty against a
-// scripted ship that cannot be destroyed and fires every weapon in turn. The population is topped
+// Ten minutes of play (36000 ticks) of each world's common enemies (world 6's splitting ethers
+// among them) at each difficulty against a scripted ship that cannot be destroyed and fires every
+// weapon in turn. The population is topped
 // up whenever the ship has cleared it. Nothing may crash (the sanitizers watch), no entity field
 // may become NaN or infinite, the lists may not grow without bound, and every entity either
 // counts down a life or stays on the playfield.
@@ -26,6 +27,7 @@ void snowman_minion() {
 }
 void drone() { spawn_drone(); }
 void bubble() { spawn_bubble(); }
+void ether() { spawn_ether(); }
 
 using Spawner = void (*)();
 
@@ -44,7 +46,7 @@ std::vector<Spawner> world_enemies(int world) {
                         spawn_wall_blockb};
         default:
             return {spawn_wow, spawn_wow, spawn_zoomer, spawn_starfish, bubble, spawn_dfly, spawn_cloud_enemy,
-                    spawn_bee, spawn_shard, drone, spawn_wall_blocka};
+                    spawn_bee, spawn_shard, drone, spawn_wall_blocka, ether, ether};
     }
 }
 
@@ -83,6 +85,7 @@ TEST_P(Soak, TenMinutesOfPlay) {
     Entity* ship_e = nullptr;
     int waves = 0;
     size_t most = 0;
+    uint32_t narrowest_ether = 99;  // the ether splits narrower under fire
     for (int t = 0; t < 36000; ++t) {
         ent_merge_pending();
         if (!g_player) {
@@ -112,6 +115,7 @@ TEST_P(Soak, TenMinutesOfPlay) {
             ASSERT_LT(all.size(), 3000u) << "tick " << t;
             for (Entity* e : all) {
                 ASSERT_TRUE(finite_fields(e)) << "state " << e->state << " tick " << t;
+                if (e->state == ES_ETHER) narrowest_ether = std::min(narrowest_ether, e->width);
                 if (e->pending) continue;  // not moved yet
                 bool on_field = e->x >= 0 && e->x <= 640 && e->y >= 0 && e->y <= 480;
                 ASSERT_TRUE(e->life > 0 || on_field)
@@ -120,6 +124,9 @@ TEST_P(Soak, TenMinutesOfPlay) {
         }
     }
     EXPECT_GT(waves, 1) << "the ship cleared no wave";
+    if (world == 6) {
+        EXPECT_LT(narrowest_ether, 99u) << "no ether split";
+    }
     RecordProperty("most_entities", static_cast<int>(most));
     RecordProperty("waves", waves);
 }

@@ -712,7 +712,9 @@ void ships_and_enemies() {
     sprite("waterel", 194, 175, radial(48, [](double t) { return 0.8 + 0.15 * std::cos(4 * t) + 0.05 * std::cos(9 * t); }),
            true, creature({0.15, 0.5, 0.95}, 2));
     // World 4.
-    sprite("zero", 234, 228, lobed(60, 6, 0.45, 0, 6), true, crystal(kWorld[3]));
+    // Nine outline points an arm: the shape keeps every third point, so every arm keeps its tip
+    // (with ten, four of the six arms lost theirs and shots passed through them).
+    sprite("zero", 234, 228, lobed(54, 6, 0.45, 0, 6), true, crystal(kWorld[3]));
     sprite("shard", 134, 132, lobed(36, 3, 0.4, 0, 3), true, crystal({0.6, 0.85, 1}));
     sprite("snowman", 101, 92, radial(40, [](double t) { return 0.85 + 0.15 * std::cos(2 * t); }), true,
            [](Img& img, const std::vector<Pt>& px, int) {
