@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/ctl.h"
+
 enum MenuState : int32_t {
     MENU_NONE = -1, MENU_MAIN = 0, MENU_OPTIONS = 1, MENU_PAUSE = 2, MENU_NEW_GAME = 3, MENU_VIDEO = 4,
     MENU_AUDIO = 5, MENU_CONTROLS = 6, MENU_CREDITS = 7, MENU_START_TUTORIAL = 8, MENU_QUIT = 9,
@@ -43,6 +45,7 @@ extern GuiElement* g_menu_pressed;   // the element a mouse press began on
 extern float g_menu_alpha, g_menu_alpha_half, g_menu_alpha_quarter;
 extern int32_t g_menu_res_choice;
 extern int32_t g_menu_particle_choice;
+extern ControlCode g_menu_edit_codes[CTL_COUNT];  // the codes the redefinition screens edit
 
 void gui_reset();
 void gui_free_all();

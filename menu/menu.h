@@ -7,6 +7,9 @@ enum CheatId : uint8_t { CHEAT_ANY = 0, CHEAT_RESTORE, CHEAT_ALL_WEAPONS, CHEAT_
 extern uint8_t g_unlocked[10];
 extern uint8_t g_cheats_enabled[10];
 
+// The backup of the settings screen that is open (menu/settings.cpp); byte settings widened.
+extern int32_t g_menu_backup[12];
+
 // Builds the elements of a menu state (called by gui_update after gui_free_all).
 void gui_build_screen(int32_t state);
 

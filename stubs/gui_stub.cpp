@@ -18,6 +18,7 @@ GuiElement* g_menu_pressed = nullptr;
 float g_menu_alpha = 0, g_menu_alpha_half = 0, g_menu_alpha_quarter = 0;
 int32_t g_menu_res_choice = 1;
 int32_t g_menu_particle_choice = 1;
+ControlCode g_menu_edit_codes[CTL_COUNT];
 uint8_t g_unlocked[10];
 uint8_t g_cheats_enabled[10];
 
