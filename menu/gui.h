@@ -47,6 +47,11 @@ extern int32_t g_menu_res_choice;
 extern int32_t g_menu_particle_choice;
 extern ControlCode g_menu_edit_codes[CTL_COUNT];  // the codes the redefinition screens edit
 
+GuiElement* gui_create(uint8_t type);
+void gui_set_rect(GuiElement* el, float x, float y, float w, float h);
+void gui_set_action(GuiElement* el, int32_t index, const void* label, void* value);
+void gui_set_help(GuiElement* el, const char* const* help);
+
 void gui_reset();
 void gui_free_all();
 void gui_activate(GuiElement* el);

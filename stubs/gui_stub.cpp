@@ -22,6 +22,11 @@ ControlCode g_menu_edit_codes[CTL_COUNT];
 uint8_t g_unlocked[10];
 uint8_t g_cheats_enabled[10];
 
+GuiElement* gui_create(uint8_t) { return nullptr; }
+void gui_set_rect(GuiElement*, float, float, float, float) {}
+void gui_set_action(GuiElement*, int32_t, const void*, void*) {}
+void gui_set_help(GuiElement*, const char* const*) {}
+
 void gui_reset() { g_menu_state = MENU_NONE; g_menu_request = MENU_MAIN; }
 void gui_free_all() {}
 void gui_activate(GuiElement*) {}
