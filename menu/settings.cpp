@@ -286,7 +286,7 @@ Row setting(uint8_t type, const char* label, float y, int32_t index, void* bound
     return {type, label, 40, y, 390, 15, index, nullptr, bound, help, 0, MENU_NONE};
 }
 Row control_row(uint8_t type, const char* label, ControlId id, float y, int32_t index, const char* const* help) {
-    return {type, label, 40, y, 400, 15, index, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(id)), help, 0, MENU_NONE};
+    return {type, label, 40, y, 400, 15, index, nullptr, gui_tag(id), help, 0, MENU_NONE};
 }
 Row help_line(int32_t index) { return {GUI_HELP_LINE, nullptr, 10, 460, 620, 20, index, nullptr, nullptr, nullptr, 0, MENU_NONE}; }
 Row panel(float y = 10, float h = 440) { return {GUI_PANEL, nullptr, 10, y, 450, h, 0, nullptr, nullptr, nullptr, 0, MENU_NONE}; }
@@ -297,11 +297,8 @@ struct Builder {
     GuiElement* preselect = nullptr;
     GuiElement* left = nullptr;
     void add(const Row& r) {
-        GuiElement* el = gui_create(r.type);
-        gui_set_rect(el, r.x, r.y, r.w, r.h);
-        void* value = r.action ? reinterpret_cast<void*>(r.action) : r.bound;
-        gui_set_action(el, r.index, r.label, value);
-        gui_set_help(el, r.help);
+        void* value = r.action ? gui_action_value(r.action) : r.bound;
+        GuiElement* el = gui_add(r.type, r.label, r.x, r.y, r.w, r.h, r.index, value, r.help);
         if (r.flags & ROW_BACK) back = el;
         if (r.flags & ROW_PRESELECT) preselect = el;
         if (r.left != MENU_NONE && r.left == g_menu_state) left = el;
@@ -354,7 +351,7 @@ void build_options() {
     if (cheats) b.add(button(GUI_BUTTON, "CHEATS", 250, 4, menu_open_cheats, kHelpCheats, 0, MENU_CHEATS));
     b.add(button(GUI_BUTTON_BACK, map ? "WORLD MAP" : "MAIN MENU", cheats ? 300 : 250, cheats ? 5 : 4,
                  map ? menu_open_world_map : menu_open_main, map ? kHelpToMap : kHelpToMain, ROW_BACK | ROW_PRESELECT));
-    b.add({title("OPTIONS"), help_line(7)});
+    b.add({text(GUI_TEXT_CENTER, "OPTIONS", 555, 10, 6), help_line(7)});
     b.finish();
 }
 

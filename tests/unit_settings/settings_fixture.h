@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#include "engine/list.h"
 
 #include "engine/ctl.h"
 #include "engine/settings.h"
@@ -40,13 +43,24 @@ struct SettingsTest : testing::Test {
         EXPECT_TRUE(g_test_boxes.empty()) << g_test_boxes.front();
     }
 
-    // Frees the shown screen and builds the state, then shows it.
+    // Frees the shown screen and builds the state as the menu engine does at the bottom of its
+    // fade (the state being left is still g_menu_state while the builder runs).
     static void build(int32_t state) {
         gui_free_all();
-        g_menu_back = nullptr;
-        g_menu_selected = nullptr;
-        menu_build_settings(state);
-        g_menu_state = state;
+        gui_build_screen(state);
         g_menu_request = MENU_NONE;
+        g_menu_fade = 100;
+    }
+    // The shown elements in the order the builder made them.
+    static std::vector<GuiElement*> elements() {
+        std::vector<GuiElement*> out;
+        for (ListNode* n = g_gui_elements; n; n = n->next) out.insert(out.begin(), static_cast<GuiElement*>(n->data));
+        return out;
+    }
+    static GuiElement* find(const char* label, int nth = 0) {
+        for (GuiElement* el : elements())
+            if (el->label && el->type != GUI_HELP_LINE && std::strcmp(static_cast<const char*>(el->label), label) == 0 && nth-- == 0)
+                return el;
+        return nullptr;
     }
 };
