@@ -298,7 +298,7 @@ struct Builder {
     GuiElement* left = nullptr;
     void add(const Row& r) {
         void* value = r.action ? gui_action_value(r.action) : r.bound;
-        GuiElement* el = gui_add(r.type, r.label, r.x, r.y, r.w, r.h, r.index, value, r.help);
+        GuiElement* el = gui_add(r.type, menu_label(r.label), r.x, r.y, r.w, r.h, r.index, value, r.help);
         if (r.flags & ROW_BACK) back = el;
         if (r.flags & ROW_PRESELECT) preselect = el;
         if (r.left != MENU_NONE && r.left == g_menu_state) left = el;

@@ -23,6 +23,12 @@ struct E {
 const void* act(MenuAction fn) { return gui_action_value(fn); }
 const void* ctl(ControlId id) { return gui_tag(id); }
 
+bool in_label_table(const void* label) {
+    for (const char* l : g_menu_labels)
+        if (l == label) return true;
+    return false;
+}
+
 struct LayoutTest : SettingsTest {
     static void expect_layout(const std::vector<E>& want, const char* screen) {
         std::vector<GuiElement*> got = elements();
@@ -32,8 +38,10 @@ struct LayoutTest : SettingsTest {
             const GuiElement* g = got[i];
             std::string where = std::string(screen) + " element " + std::to_string(i + 1) + (w.label ? std::string(" ") + w.label : "");
             EXPECT_EQ(g->type, w.type) << where;
-            if (w.label)
+            if (w.label) {
                 EXPECT_STREQ(static_cast<const char*>(g->label), w.label) << where;
+                EXPECT_TRUE(in_label_table(g->label)) << where;
+            }
             else
                 EXPECT_EQ(g->label, nullptr) << where;
             EXPECT_EQ(g->x, w.x) << where;
