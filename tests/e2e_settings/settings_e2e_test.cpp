@@ -56,8 +56,8 @@ struct XServer {
 
 // Software OpenGL on a busy machine may take several ticks for a frame: a key is held long enough
 // to be seen down on a tick (the menus act on the press, once), and a screen change (its fade out
-// and in) is given two seconds.
-const int kScreenChange = 2000;
+// and in) is given two and a half seconds.
+const int kScreenChange = 2500;
 
 // The game in its own folder (binary and data copied beside it), running while the test drives it.
 struct Game {
