@@ -55,12 +55,16 @@ struct Reader {
     }
 };
 
-// floor(v * 100000), held inside the 32 bits the file has.
+float unscaled(int32_t v) { return static_cast<float>(v) / kScale; }
+
+// floor(v * 100000), held inside the 32 bits the file has; a value that came from the file goes
+// back as the number it was read from (its float can lie a hair below that number / 100000).
 int32_t scaled(float v) {
     double d = std::floor(static_cast<double>(v) * kScale);
     if (!(d > -2147483648.0)) return INT32_MIN;
-    if (d > 2147483647.0) return INT32_MAX;
-    return static_cast<int32_t>(d);
+    if (d >= 2147483647.0) return INT32_MAX;
+    int32_t n = static_cast<int32_t>(d);
+    return unscaled(n + 1) == v ? n + 1 : n;
 }
 
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -81,9 +85,9 @@ void apply(const SnapshotRecord& r) {
     g_cheated = r.cheated;
     g_total_clear_time = r.total_clear_time;
     g_levels_completed = r.levels_completed;
-    g_carried_shield = static_cast<float>(r.shield) / kScale;
-    g_carried_hull = static_cast<float>(r.hull) / kScale;
-    g_accuracy_sum = static_cast<float>(r.accuracy_sum) / kScale;
+    g_carried_shield = unscaled(r.shield);
+    g_carried_hull = unscaled(r.hull);
+    g_accuracy_sum = unscaled(r.accuracy_sum);
     g_accuracy_samples = r.accuracy_samples;
     g_world = r.world;
     // A loaded run starts on the map of its world with no current node.
