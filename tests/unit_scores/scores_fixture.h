@@ -167,6 +167,7 @@ struct ScoresTest : testing::Test {
         clear_faults();
         g_test_boxes.clear();
         g_cfg_logging = LOGGING_ON;
+        if (g_log_file) std::fclose(g_log_file);  // SetUp run again for the next row of a table
         g_log_file = std::tmpfile();
         g_cfg_arcade_mode = 0;
         g_cfg_dynamic_resources = 0;
