@@ -53,8 +53,17 @@ void check(const std::string& path) {
 
 }  // namespace
 
+// The real file operations, but without waiting for the disk on every input.
+static int no_sync(const char*) { return 0; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_init_library();
+    static StoreOps ops = [] {
+        StoreOps o = g_store_default_ops;
+        o.sync = no_sync;
+        return o;
+    }();
+    store_set_ops(&ops);
     std::string raw = folder() + "/raw.qar", plain = folder() + "/plain.qar";
     put_file(raw, "slh.", data, size);
     put_file(plain, "", data, size);
