@@ -32,6 +32,16 @@ struct GuiElement {
     float highlight = 0;
 };
 
+struct ListNode;
+// The shown menu's elements, newest first.
+extern ListNode* g_gui_elements;
+
+GuiElement* gui_create(uint8_t type);
+void gui_set_rect(GuiElement* el, float x, float y, float w, float h);
+void gui_set_action(GuiElement* el, int32_t index, const void* label, void* value);
+void gui_set_help(GuiElement* el, const char* const* help);
+void gui_free(GuiElement* el);
+
 extern int32_t g_menu_state;
 extern std::atomic<int32_t> g_menu_request;  // also written by the focus callback
 extern GuiElement* g_menu_selected;

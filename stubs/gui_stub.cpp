@@ -3,6 +3,7 @@
 
 #include "engine/ctl.h"
 #include "engine/engine.h"
+#include "engine/list.h"
 #include "menu/gui.h"
 #include "game/game.h"
 #include "menu/menu.h"
@@ -21,8 +22,43 @@ int32_t g_menu_particle_choice = 1;
 uint8_t g_unlocked[10];
 uint8_t g_cheats_enabled[10];
 
+ListNode* g_gui_elements = nullptr;
+
+GuiElement* gui_create(uint8_t type) {
+    GuiElement* el = new GuiElement();
+    el->type = type;
+    g_gui_elements = list_push_front(g_gui_elements, list_node_new(nullptr, el));
+    return el;
+}
+void gui_set_rect(GuiElement* el, float x, float y, float w, float h) {
+    if (!el) return;
+    el->x = x;
+    el->y = y;
+    el->w = w;
+    el->h = h;
+}
+void gui_set_action(GuiElement* el, int32_t index, const void* label, void* value) {
+    if (!el) return;
+    el->index = index;
+    el->label = label;
+    el->value = value;
+}
+void gui_set_help(GuiElement* el, const char* const* help) {
+    if (el) el->help = help;
+}
+void gui_free(GuiElement* el) {
+    if (!el) return;
+    if (ListNode* n = list_find_data(g_gui_elements, el)) {
+        g_gui_elements = list_remove(g_gui_elements, n);
+    }
+    delete el;
+}
+
 void gui_reset() { g_menu_state = MENU_NONE; g_menu_request = MENU_MAIN; }
-void gui_free_all() {}
+void gui_free_all() {
+    while (g_gui_elements) gui_free(static_cast<GuiElement*>(g_gui_elements->data));
+    g_menu_selected = g_menu_back = g_menu_pressed = g_menu_timeout_node = nullptr;
+}
 void gui_activate(GuiElement*) {}
 // No menu state is built yet: a requested one shows nothing.
 void gui_update(uint8_t) {}
@@ -51,15 +87,13 @@ void menu_open_main() { request(MENU_MAIN); }
 void menu_open_top_ten() { request(MENU_TOP_TEN); }
 void menu_open_options() { request(MENU_OPTIONS); }
 void menu_open_credits() { request(MENU_CREDITS); }
-void menu_resume() {
-    request(MENU_RESUME);
-    g_input_mode = INPUT_MODE_GAME;
-}
+// Nothing builds the requested states yet, so resuming or giving up requests nothing.
+void menu_resume() {}
 void menu_open_give_up() { request(MENU_GIVE_UP); }
 void menu_quit() { request(MENU_QUIT); }
 void menu_open_world_map() { request(MENU_WORLD_MAP); }
 void menu_return_to_map() { request(MENU_ENTER_MAP); }
-void menu_give_up() { request(MENU_TO_MAIN); }
+void menu_give_up() {}
 void menu_give_up_confirm() {
     if (g_menu_state == MENU_GIVE_UP) g_gave_up = 1;
     request(MENU_LEAVE_LEVEL);
