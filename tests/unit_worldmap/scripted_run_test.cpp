@@ -235,3 +235,68 @@ TEST_F(ScriptedRun, NewGameMapLevelGiveUpNextLevelAndSaveExit) {
     EXPECT_EQ(g_frame_fn, screen_main_menu);
     EXPECT_EQ(g_menu_state, MENU_MAIN);
 }
+
+TEST_F(ScriptedRun, ArcadeCreditsGameOverInsertCoinContinueAndTheMapTimeout) {
+    g_cfg_arcade_mode = 1;
+    g_continues = 0;
+    settle();
+    ASSERT_EQ(g_menu_state, MENU_MAIN);
+    press(CTL_ACTION);  // no credit: nothing happens
+    settle();
+    EXPECT_EQ(g_menu_state, MENU_MAIN);
+    key[KEY_F12] = 1;  // a coin
+    tick();
+    EXPECT_EQ(g_continues, 1);
+    EXPECT_EQ(key[KEY_F12], 0);
+    press(CTL_ACTION);
+    settle();
+    ASSERT_EQ(g_menu_state, MENU_NEW_GAME);
+    EXPECT_EQ(selected_label(), "NORMAL");
+    press(CTL_ACTION);
+    settle();
+    ASSERT_EQ(g_frame_fn, screen_world_map);
+    ASSERT_EQ(g_menu_state, MENU_WORLD_MAP);
+    EXPECT_EQ(g_continues, 0);  // the credit paid for the run
+    EXPECT_EQ(g_lives, 3);
+    EXPECT_EQ(g_difficulty, 2);
+    EXPECT_EQ(selected_label(), "node 6");
+
+    // Action sends the ship to the preselected entry node, a second one starts its level.
+    press(CTL_ACTION);
+    for (int i = 0; i < 600 && !(g_ship_arrived && g_node == 6); ++i) tick();
+    ASSERT_EQ(g_node, 6);
+    press(CTL_ACTION);
+    settle();
+    ASSERT_EQ(g_frame_fn, screen_level);
+    take_ship();
+
+    // The last ship is lost: game over, and without credits the insert-coin screen.
+    g_lives = 0;
+    g_player->hull = -100;
+    g_player->shield = 0;
+    for (int i = 0; i < 900 && g_frame_fn == screen_level; ++i) tick();
+    ASSERT_EQ(g_frame_fn, screen_game_over);
+    settle();
+    ASSERT_EQ(g_menu_state, MENU_INSERT_COIN);
+    key[KEY_F12] = 1;
+    tick();
+    EXPECT_EQ(g_continues, 1);
+    settle();
+    ASSERT_EQ(g_menu_state, MENU_CONTINUE);
+    EXPECT_EQ(selected_label(), "CONTINUE");
+    g_score = 5000;
+    press(CTL_ACTION);
+    settle();
+    ASSERT_EQ(g_frame_fn, screen_world_map);
+    ASSERT_EQ(g_menu_state, MENU_WORLD_MAP);
+    EXPECT_EQ(g_continues, 0);
+    EXPECT_EQ(g_lives, 3);
+    EXPECT_EQ(g_score, 0);
+    EXPECT_EQ(g_node, -1);
+
+    // Nobody touches anything: the map's count runs out and the timeout enters node 6.
+    for (int i = 0; i < 1500 && g_frame_fn == screen_world_map; ++i) tick();
+    EXPECT_EQ(g_frame_fn, screen_level);
+    EXPECT_EQ(g_node, 6);
+    EXPECT_EQ(g_input_enabled, 1);
+}
