@@ -10,6 +10,20 @@ extern uint8_t g_cheats_enabled[10];
 // Builds the elements of a menu state (called by gui_update after gui_free_all).
 void gui_build_screen(int32_t state);
 
+// The label table: every element label and the captions the screens print themselves.
+constexpr int kMenuLabelCount = 115;
+extern const char* const g_menu_labels[kMenuLabelCount];
+// The table's own copy of text (the first when it is there twice), or text itself when absent.
+const char* menu_label(const char* text);
+// The maker's notice, two lines (main-menu footer, arcade main menu, credits).
+extern const char* const g_menu_notice[2];
+extern const char* const g_menu_version_line;
+// Text blocks: NULL-terminated line arrays, "" for a blank line.
+extern const char* const g_credits_lines[18];
+extern const char* const g_continue_text[6];
+// The page after world w (1..5) is completed is g_world_story_pages[w - 1].
+extern const char* const* const g_world_story_pages[5];
+
 // Builders of the states whose screens live in their own files, called by gui_build_screen.
 void menu_build_settings(int32_t state);  // menu/settings.cpp: OPTIONS, VIDEO, AUDIO, CONTROLS, KEYBOARD, JOYSTICK, CHEATS, SYSTEM
 void menu_build_verdict(int32_t state);   // menu/verdict.cpp: AFTERMATH, SECRETS
@@ -17,6 +31,13 @@ void menu_build_verdict(int32_t state);   // menu/verdict.cpp: AFTERMATH, SECRET
 // RESPAWN, WORLD_DONE, SAVE_EXIT, LOAD_GAME
 void menu_build_map(int32_t state);
 void menu_build_tutorial_page();          // menu/run_start.cpp: TUTORIAL_PAGE
+
+// The give-up penalty of MENU_LEAVE_LEVEL, and the accuracy sample it adds (hits over shots,
+// 1 for a level without a shot, at most 1).
+void menu_give_up_penalty();
+float menu_accuracy_sample(int32_t hit, int32_t fired);
+// Test seam: the saved-game calls of MENU_SAVE_EXIT and MENU_LOAD_GAME (null: the real ones).
+void menu_set_snapshot_calls(int32_t (*save)(), int32_t (*load)());
 
 // Actions that only request another state (menu/menu_screens.cpp).
 void menu_open_new_game();
@@ -48,6 +69,10 @@ void menu_start_normal();
 void menu_start_hard();
 void menu_restart_game();
 void menu_continue_world();
+// The 15 tutorial pages (NULL-terminated arrays of lines) and the page 1..15 a text step shows,
+// 0 for a step without a page of its own.
+extern const char* const* const g_tutorial_pages[15];
+int32_t tutorial_page_of_step(int32_t step);
 
 // Settings screens (menu/settings.cpp).
 void menu_open_video();
