@@ -9,7 +9,11 @@
 #include "game/store.h"
 #include "menu/menu.h"
 
-HiscoreEntry g_hiscores[10];
+// The defaults until a table is loaded (game start-up loads one before anything reads it).
+HiscoreEntry g_hiscores[10] = {{"Morrowfin", 28000, 5}, {"Morrowfin", 26000, 4}, {"Morrowfin", 24000, 3},
+                               {"Morrowfin", 22000, 2}, {"Morrowfin", 20000, 1}, {"Morrowfin", 18000, 0},
+                               {"Morrowfin", 16000, 0}, {"Morrowfin", 14000, 0}, {"Morrowfin", 12000, 0},
+                               {"Morrowfin", 10000, 0}};
 
 namespace {
 
