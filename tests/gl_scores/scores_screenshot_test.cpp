@@ -190,4 +190,48 @@ TEST_F(ScoresShots, NameEntryTypingAndWheel) {
     EXPECT_LT(band[0] + band[1] + band[2], 200) << rgb(wheel, 600, 270);
 }
 
+TEST_F(ScoresShots, TopTenWithANewEntry) {
+    g_score = 40000;
+    g_rank = 4;
+    g_cheated = 0;
+    hiscore_clear_all();
+    hiscore_defaults();
+    g_cfg_hiscore_typing = 1;
+    game_set_screen(SCREEN_HISCORE_ENTRY);
+    ticks(40);
+    for (int k : {KEY_P, KEY_I, KEY_L, KEY_O, KEY_T, KEY_ENTER}) {
+        key[k] = 1;
+        g_typed_key = static_cast<int32_t>(CTL_KEYBOARD | static_cast<uint32_t>(k));
+        ticks(1);
+    }
+    g_typed_key = -1;
+    ASSERT_EQ(g_frame_fn, screen_game_over);
+    ASSERT_STREQ(g_hiscores[0].name, "PILOT");
+    g_test_boxes.clear();  // the save was refused on purpose
+    ent_clear_all();
+    game_set_screen(SCREEN_MAIN_MENU);
+    g_menu_request = MENU_TOP_TEN;
+    ticks(90);
+    ASSERT_EQ(g_menu_state, MENU_TOP_TEN);
+    Image img = draw("top_ten_new_entry.png");
+    // The new first row: the name in white-blue, then the yellow badge of rank B.
+    int name = 0;
+    for (int x = 40; x < 110; ++x)
+        for (int y = 138; y < 158; ++y) name += img.at(x, y)[2] > 200;
+    EXPECT_GT(name, 20) << "PILOT in the first row";
+    int yellow = 0, green = 0;
+    for (int x = 200; x < 280; ++x)
+        for (int y = 135; y < 160; ++y) {
+            const uint8_t* p = img.at(x, y);
+            yellow += p[0] > 180 && p[1] > 180 && p[2] < 140;
+        }
+    for (int x = 200; x < 280; ++x)
+        for (int y = 165; y < 190; ++y) {  // the second row: the old first entry's green A, moved down
+            const uint8_t* p = img.at(x, y);
+            green += p[1] > 180 && p[0] < 150;
+        }
+    EXPECT_GT(yellow, 10);
+    EXPECT_GT(green, 10);
+}
+
 }  // namespace
