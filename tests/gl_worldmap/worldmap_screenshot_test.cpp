@@ -133,3 +133,14 @@ TEST_F(MapShots, ArcadeMapIsShiftedWithBarsAndNoSidePanel) {
     EXPECT_GT(brightness(img, static_cast<int>(g_map_ship_x), static_cast<int>(g_map_ship_y)), 300)
         << rgb(img, static_cast<int>(g_map_ship_x), static_cast<int>(g_map_ship_y));
 }
+
+TEST_F(MapShots, AWorldPastTheLastDrawsNoBackgroundAndNoNodes) {
+    // A damaged saved game can name world 7 or more: no picture or table is read past its end.
+    for (int w : {6, 255}) {
+        SCOPED_TRACE(w);
+        Image img = map_of(w, {}, -1, 2);
+        EXPECT_EQ(g_level_nodes[0].flags, 0u);
+        // Nothing was drawn under the panel but the clear colour.
+        EXPECT_LT(brightness(img, 200, 200), 30) << rgb(img, 200, 200);
+    }
+}
