@@ -22,6 +22,7 @@ float g_hud_shield_gauge = 0, g_hud_shield_pulse = 0;
 uint8_t g_hud_weapon_bar_state = 0;
 int32_t g_tutorial_step = 0;
 int32_t g_tutorial_goals[6] = {};
+Entity* g_tutorial_drone = nullptr;
 
 uint32_t g_ent_pass_serial = 0;
 uint32_t g_ent_pass_counter = 0;
@@ -117,6 +118,7 @@ void ent_clear_all() {
     flash_clear_all();
     g_player = nullptr;
     g_boss = nullptr;
+    g_tutorial_drone = nullptr;
 }
 
 void ent_cache_one() {
@@ -194,6 +196,7 @@ void ent_destroy(Entity* e) {
     e->removed = 1;
     if (g_player == e) g_player = nullptr;
     if (g_boss == e) g_boss = nullptr;
+    if (g_tutorial_drone == e) g_tutorial_drone = nullptr;
     if (g_ent_in_pass) {
         // The walk may still stand on this record or reach it through a link.
         g_ent_graveyard.push_back(e);
