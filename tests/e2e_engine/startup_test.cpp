@@ -14,9 +14,52 @@
 #include <vector>
 
 #include "support/support.h"
-#include "support/xserver.h"
+#include "xhelper.h"
 
 namespace {
+
+// A private Xvfb at the given depth. It is used once it answers with a screen of that depth (so
+// it is ours) and offers its OpenGL extension; a server that does not get there (a display
+// number already taken, or no OpenGL extension, seen at 16 bits under load) is replaced.
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+    explicit XServer(int depth) {
+        for (int attempt = 0; attempt < 3 && display.empty(); attempt++) {
+            start(depth);
+            if (!display.empty() && !x_wait_ready(display, depth, depth >= 16, 10000)) {
+                stop();
+                display.clear();
+            }
+        }
+    }
+    void start(int depth) {
+        // A display number of our own choosing, spread by process id so that test programs
+        // running side by side do not reach for the same one.
+        static int attempt = 0;
+        int number = 300 + (static_cast<int>(getpid()) * 7 + 131 * attempt++) % 600;
+        std::string name = ":" + std::to_string(number);
+        pid = fork();
+        if (pid == 0) {
+            unsetenv("LD_PRELOAD");  // the server needs none of the test programs' preloads
+            std::string screen = "1024x768x" + std::to_string(depth);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid > 0) display = name;
+    }
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+    ~XServer() { stop(); }
+};
 
 struct GameRun {
     int exit_code = -1000;

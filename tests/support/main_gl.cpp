@@ -12,11 +12,11 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     test_install_box_recorder();
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    std::unique_ptr<XServer> x;
+    std::unique_ptr<PrivateXServer> x;
     // SOLVAR_TEST_DISPLAY=shared keeps the DISPLAY given (to watch a test on a real screen).
     const char* mode = getenv("SOLVAR_TEST_DISPLAY");
     if (!mode || std::string(mode) != "shared") {
-        x = std::make_unique<XServer>(24);
+        x = std::make_unique<PrivateXServer>(24);
         if (x->display.empty()) {
             fprintf(stderr, "no private X server could be started (is Xvfb installed?)\n");
             return 2;

@@ -1,9 +1,6 @@
-#include "xserver.h"
+#include "support/xserver.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,48 +8,8 @@
 
 #include <cstdlib>
 
-#include <cstring>
-
-static Window find_window(Display* d, Window w, const char* title) {
-    char* name = nullptr;
-    XWindowAttributes attr;
-    if (XGetWindowAttributes(d, w, &attr) && attr.map_state == IsViewable && XFetchName(d, w, &name) && name) {
-        bool match = strcmp(name, title) == 0;
-        XFree(name);
-        if (match) return w;
-    }
-    Window root, parent, *kids = nullptr;
-    unsigned int n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
-        for (unsigned int i = 0; i < n && !found; i++) found = find_window(d, kids[i], title);
-        if (kids) XFree(kids);
-    }
-    return found;
-}
-
-int x_close_window(const std::string& display, const char* title) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d) return 0;
-    Window w = find_window(d, DefaultRootWindow(d), title);
-    int sent = 0;
-    if (w) {
-        XEvent ev;
-        memset(&ev, 0, sizeof ev);
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = w;
-        ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        ev.xclient.data.l[1] = CurrentTime;
-        sent = XSendEvent(d, w, False, NoEventMask, &ev) != 0;
-        XFlush(d);
-    }
-    XCloseDisplay(d);
-    return sent;
-}
-
-int x_wait_ready(const std::string& display, int depth, bool need_glx, int timeout_ms) {
+// Ready once the display accepts a connection with a screen of our depth and, when asked, GLX.
+static bool wait_ready(const std::string& display, int depth, bool need_glx, int timeout_ms) {
     for (int waited = 0; waited < timeout_ms; waited += 50) {
         Display* d = XOpenDisplay(display.c_str());
         if (d) {
@@ -60,19 +17,19 @@ int x_wait_ready(const std::string& display, int depth, bool need_glx, int timeo
             bool glx = XQueryExtension(d, "GLX", &op, &ev, &err);
             bool ours = DefaultDepth(d, DefaultScreen(d)) == depth;
             XCloseDisplay(d);
-            if (!ours) return 0;
-            if (glx || !need_glx) return 1;
+            if (!ours) return false;
+            if (glx || !need_glx) return true;
         }
         usleep(50 * 1000);
     }
-    return 0;
+    return false;
 }
 
 static pid_t start_server(int depth, std::string* display) {
     // A display number of our own choosing, spread by process id so that test programs running
-    // side by side do not reach for the same one.
+    // side by side do not reach for the same one (the end-to-end tests use 300..899 the same way).
     static int attempt = 0;
-    int number = 300 + (static_cast<int>(getpid()) * 7 + 131 * attempt++) % 600;
+    int number = 1000 + (static_cast<int>(getpid()) * 7 + 131 * attempt++) % 900;
     std::string name = ":" + std::to_string(number);
     std::string screen = "1024x768x" + std::to_string(depth);
     pid_t pid = fork();
@@ -88,17 +45,17 @@ static pid_t start_server(int depth, std::string* display) {
     return pid;
 }
 
-XServer::XServer(int depth) {
+PrivateXServer::PrivateXServer(int depth) {
     for (int attempt = 0; attempt < 3 && display.empty(); attempt++) {
         pid = start_server(depth, &display);
-        if (!display.empty() && !x_wait_ready(display, depth, depth >= 16, 10000)) {
+        if (!display.empty() && !wait_ready(display, depth, depth >= 16, 10000)) {
             stop();
             display.clear();
         }
     }
 }
 
-void XServer::stop() {
+void PrivateXServer::stop() {
     if (pid > 0) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
@@ -106,4 +63,4 @@ void XServer::stop() {
     pid = -1;
 }
 
-XServer::~XServer() { stop(); }
+PrivateXServer::~PrivateXServer() { stop(); }
