@@ -138,17 +138,6 @@ struct Game {
         }
         return false;
     }
-    // The same place lit on the next menu: it goes dark as the menu fades out, then lit again.
-    bool press_relit(const char* name, int px, int py) const {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            pause_ms(600);
-            key(name);
-            int t = 0;
-            for (; t < 5000 && lit(px, py); t += 20) pause_ms(20);
-            if (t < 5000) return wait_for([&] { return lit(px, py); });
-        }
-        return false;
-    }
     // How often the game started the music of a screen (with the sound off, each start is logged).
     int switches_to(const TempDir& dir, const std::string& music) const {
         std::string log = read_file(dir.file("system.log"));
@@ -209,6 +198,7 @@ TEST(WorldMapEndToEnd, NewGameMapFirstLevelPauseAndOutThroughTheMenus) {
     // World 1: the entry node (55, 374) is open (a red symbol), the final node (400, 100) shut
     // (black); the side panel darkens the map; OPTIONS is selected.
     ASSERT_TRUE(g.press_until("Return", [&] { return g.switches_to(dir, "worldmap") == 1 && g.red(55, 374) && g.lit(555, 70); }));
+    pause_ms(1500);  // the white flash of the screen change dies away
     Image map = g.capture("e2e_worldmap_map.png");
     ASSERT_EQ(map.w, 640);
     ASSERT_EQ(map.h, 480);
@@ -241,6 +231,7 @@ TEST(WorldMapEndToEnd, NewGameMapFirstLevelPauseAndOutThroughTheMenus) {
         if (!hud) pause_ms(50);
     }
     g.xdotool("keyup space");
+    pause_ms(700);  // the gauges fade in
     if (!hud) g.capture("e2e_worldmap_no_ship.png");
     ASSERT_TRUE(hud);
     Image level = g.capture("e2e_worldmap_level.png");
@@ -263,10 +254,21 @@ TEST(WorldMapEndToEnd, NewGameMapFirstLevelPauseAndOutThroughTheMenus) {
     g.key("Down");
     ASSERT_TRUE(g.wait_for([&] { return g.lit(320, 270) && !g.lit(320, 220); }));  // YES
     // (The ship now stands on the entry node and covers its symbol.)
-    ASSERT_TRUE(g.press_until("Return", [&] { return g.switches_to(dir, "worldmap") == 2 && g.lit(555, 70); }));
+    bool back_on_map = g.press_until("Return", [&] { return g.switches_to(dir, "worldmap") == 2 && g.lit(555, 70); });
+    if (!back_on_map) g.capture("e2e_worldmap_not_back.png");
+    ASSERT_TRUE(back_on_map) << read_file(dir.file("system.log"));
 
     // Escape activates the map's back element, GIVE UP: its question (no nodes) ends the run on YES.
-    ASSERT_TRUE(g.press_relit("Escape", 555, 70));  // NO
+    // The question's help line ("Stay a while..") is shorter than the map's OPTIONS help line.
+    auto help_reaches = [&](int x0, int x1) {
+        Image img;
+        if (!map_x_capture(x.display, g.window, &img.w, &img.h, &img.rgba) || img.w < 640) return false;
+        for (int y = 460; y < 476; ++y)
+            for (int px = x0; px < x1; ++px)
+                if (img.at(px, y)[1] > 150) return true;
+        return false;
+    };
+    ASSERT_TRUE(g.press_until("Escape", [&] { return g.lit(555, 70) && !help_reaches(390, 490); }));  // NO
     g.key("Down");
     ASSERT_TRUE(g.wait_for([&] { return g.lit(555, 120); }));  // SAVE/EXIT
     g.key("Down");
@@ -274,7 +276,21 @@ TEST(WorldMapEndToEnd, NewGameMapFirstLevelPauseAndOutThroughTheMenus) {
     ASSERT_TRUE(g.press_until("Return", [&] { return g.switches_to(dir, "mainmenu") == 2 && g.lit(555, 70); }));
 
     // On the main menu Escape is EXIT; YES on its question ends the game.
-    ASSERT_TRUE(g.press_relit("Escape", 555, 70));  // NO
+    // The question shows another help line than NEW GAME's.
+    auto help_row = [&] {
+        std::string bits;
+        Image img;
+        if (!map_x_capture(x.display, g.window, &img.w, &img.h, &img.rgba) || img.w < 640) return bits;
+        for (int y = 460; y < 476; ++y)
+            for (int px = 0; px < 640; ++px) bits += img.at(px, y)[1] > 150 ? '1' : '0';
+        return bits;
+    };
+    pause_ms(1000);
+    std::string main_help = help_row();
+    ASSERT_TRUE(g.press_until("Escape", [&] {
+        std::string now = help_row();
+        return g.lit(555, 70) && !now.empty() && now != main_help;
+    }));  // NO
     g.key("Down");
     ASSERT_TRUE(g.wait_for([&] { return g.lit(555, 120); }));  // YES
     pause_ms(600);
