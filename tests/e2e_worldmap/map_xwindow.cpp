@@ -52,6 +52,21 @@ unsigned long map_x_find(const std::string& display, const char* title) {
     return w;
 }
 
+bool map_x_pixel(const std::string& display, unsigned long window, int x, int y, uint8_t rgb[3]) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    XImage* img = XGetImage(d, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (img) {
+        unsigned long p = XGetPixel(img, 0, 0);
+        rgb[0] = static_cast<uint8_t>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
+        rgb[1] = static_cast<uint8_t>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
+        rgb[2] = static_cast<uint8_t>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
+        XDestroyImage(img);
+    }
+    XCloseDisplay(d);
+    return img != nullptr;
+}
+
 bool map_x_capture(const std::string& display, unsigned long window, int* w, int* h, std::vector<uint8_t>* rgba) {
     Display* d = XOpenDisplay(display.c_str());
     if (!d) return false;

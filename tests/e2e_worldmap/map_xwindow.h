@@ -9,5 +9,7 @@
 bool map_x_ready(const std::string& display, int depth, int timeout_ms);
 // The viewable window titled `title` on `display`, 0 when there is none.
 unsigned long map_x_find(const std::string& display, const char* title);
+// One pixel of the window (red, green, blue); false when it cannot be read.
+bool map_x_pixel(const std::string& display, unsigned long window, int x, int y, uint8_t rgb[3]);
 // The window's pixels, RGBA top row first; empty when it cannot be read.
 bool map_x_capture(const std::string& display, unsigned long window, int* w, int* h, std::vector<uint8_t>* rgba);
