@@ -51,15 +51,13 @@ void menu_open_main() { request(MENU_MAIN); }
 void menu_open_top_ten() { request(MENU_TOP_TEN); }
 void menu_open_options() { request(MENU_OPTIONS); }
 void menu_open_credits() { request(MENU_CREDITS); }
-void menu_resume() {
-    request(MENU_RESUME);
-    g_input_mode = INPUT_MODE_GAME;
-}
+// Nothing builds the requested states yet, so resuming or giving up requests nothing.
+void menu_resume() {}
 void menu_open_give_up() { request(MENU_GIVE_UP); }
 void menu_quit() { request(MENU_QUIT); }
 void menu_open_world_map() { request(MENU_WORLD_MAP); }
 void menu_return_to_map() { request(MENU_ENTER_MAP); }
-void menu_give_up() { request(MENU_TO_MAIN); }
+void menu_give_up() {}
 void menu_give_up_confirm() {
     if (g_menu_state == MENU_GIVE_UP) g_gave_up = 1;
     request(MENU_LEAVE_LEVEL);
