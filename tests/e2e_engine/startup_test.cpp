@@ -73,6 +73,7 @@ struct GameRun {
 struct RunExtras {
     int quit_signal = 0;  // sent once the window shows and the game has run a moment
     std::vector<std::pair<std::string, std::string>> env;  // "{dir}" at the start: the run's folder
+    bool retry_without_gl = false;  // set by run_on_own_server
 };
 
 // Copies the binary (and the data beside it, when built) into `dir`, writes system.cfg and runs it.
@@ -135,18 +136,20 @@ GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    if (close_window) {
-        EXPECT_TRUE(asked) << "no window titled Solvar";
-    }
-    if (extras.quit_signal) {
-        EXPECT_TRUE(signalled) << "no window titled Solvar";
-    }
     if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) r.killed_by = WTERMSIG(status);
     r.log = read_file(dir.file("system.log"));
     r.cfg = read_file(dir.file("system.cfg"));
     r.output = read_file(out_path);
     r.boxes = read_file(dir.file("boxes.txt"));
+    // A run whose server refused OpenGL never had a window; run_on_own_server tries again.
+    bool gl_refused = extras.retry_without_gl && r.output.find("OpenGL initialization failed") != std::string::npos;
+    if (close_window && !gl_refused) {
+        EXPECT_TRUE(asked) << "no window titled Solvar";
+    }
+    if (extras.quit_signal && !gl_refused) {
+        EXPECT_TRUE(signalled) << "no window titled Solvar";
+    }
     return r;
 }
 
@@ -249,9 +252,10 @@ TEST(Startup, EightBitDesktopRefusesAWindowedStart) {
 // run_game on a private 24-bit server of its own. Under heavy load a fresh server now and then
 // refuses the OpenGL start-up; such a run, which never reached what is tested, is done again on
 // a new server.
-GameRun run_on_own_server(const std::string& cfg, bool close_window, const RunExtras& extras = {}) {
+GameRun run_on_own_server(const std::string& cfg, bool close_window, RunExtras extras = {}) {
     GameRun r;
     for (int attempt = 0; attempt < 3; attempt++) {
+        extras.retry_without_gl = attempt < 2;
         XServer x(24);
         EXPECT_FALSE(x.display.empty());
         if (x.display.empty()) return r;
