@@ -1,5 +1,8 @@
 // Loads every resource slot once under a real GL window (textures uploaded) and prints the total
-// and per-kind time, the process's peak memory and the size of the resource folder.
+// and per-kind time, the process's peak memory and the size of the resource folder. Then, as a
+// screen switch with DynamicResources on does it, it frees the slots and loads one screen's own
+// slots, screen by screen, and prints each screen's time (a level: its start, which loads its
+// enemies, plus what its screen and its ship draw; the slowest node of each world).
 // Run from anywhere: it works in the build folder that holds resource/. Needs an X display.
 #include <GL/gl.h>
 #include <allegro.h>
@@ -19,6 +22,12 @@
 #include "engine/engine.h"
 #include "engine/qar.h"
 #include "engine/res.h"
+#include "engine/settings.h"
+#include "entities/ent.h"
+#include "game/game.h"
+#include "game/level.h"
+#include "game/screen.h"
+#include "game/worldmap.h"
 
 namespace {
 
@@ -48,6 +57,7 @@ bool open_window() {
     allegro_gl_set_texture_format(GL_RGBA8);
     glEnable(GL_TEXTURE_2D);
     g_gl_ready = 1;
+    ent_init();
     return true;
 }
 
@@ -59,6 +69,116 @@ double cpu_ms() {
 
 double ms_since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// What each screen draws besides its own picture (the spec's image lists of the screens).
+const char* const kIntroSlots[] = {"intro", "pc_logo"};
+const char* const kMenuSlots[] = {"gui_wbo", "player"};
+const char* const kMapSlots[] = {"gui_wbo", "guiex", "player"};
+const char* const kResultsSlots[] = {"lcomp", "gui_wbo", "guiex"};
+const char* const kGameOverSlots[] = {"gameover", "gui_wbo"};
+// The level screen and its ship: HUD, banner, the ship, its shots, charge effects and the
+// effects of hits and deaths.
+const char* const kPlaySlots[] = {"hud_health", "hud_shield", "hud_bhealth", "slot", "weapon", "gui_wbo",
+                                  "warning", "player", "playere", "shot_a", "shot_b", "shot_c", "elecbolt_a",
+                                  "elecbolt_b", "shockwave", "debris_a", "debris_b", "glimmer_a", "glimmer_b",
+                                  "shield", "sorb", "pws"};
+
+template <size_t N>
+void load_named(const char* const (&names)[N]) {
+    for (const char* n : names) res_slot_get(res_slot_find(n));
+}
+
+void load_fonts(bool both) {
+    res_slot_get(&g_slot_font1);
+    if (both) res_slot_get(&g_slot_font2);
+}
+
+// Frees every slot the game layer frees on a screen switch, runs load, and returns its time in ms.
+template <typename F>
+double screen_switch_ms(F load) {
+    game_free_images();
+    glFinish();
+    auto t = std::chrono::steady_clock::now();
+    load();
+    glFinish();
+    return ms_since(t);
+}
+
+void print_screen(const char* name, double ms, double& worst) {
+    printf("screen %-22s %6.1f ms\n", name, ms);
+    if (ms > worst) worst = ms;
+}
+
+void per_screen_times() {
+    g_cfg_dynamic_resources = 1;
+    g_difficulty = 3;
+    double worst = 0;
+    print_screen("intro", screen_switch_ms([] {
+                     load_named(kIntroSlots);
+                     load_fonts(false);
+                 }),
+                 worst);
+    print_screen("main menu", screen_switch_ms([] {
+                     load_named(kMenuSlots);
+                     load_fonts(true);
+                 }),
+                 worst);
+    for (int w = 0; w < 6; w++) {
+        char name[32];
+        snprintf(name, sizeof name, "world map %d", w + 1);
+        print_screen(name, screen_switch_ms([w] {
+                         res_slot_get(&g_slot_world_bg[w]);
+                         load_named(kMapSlots);
+                         load_fonts(true);
+                     }),
+                     worst);
+    }
+    for (int w = 0; w < 6; w++) {
+        double slowest = 0;
+        int slowest_node = 0;
+        g_world = static_cast<uint8_t>(w);
+        worldmap_setup(1);
+        for (int node = 0; node < 12; node++) {
+            g_node = node;
+            bool has_level = false;
+            double ms = screen_switch_ms([&] {
+                g_screen = 255;
+                level_start();
+                has_level = g_entities || g_entities_pending;
+                res_slot_get(&g_slot_level_bg[w]);
+                load_named(kPlaySlots);
+                load_fonts(false);
+            });
+            ent_clear_all();
+            if (has_level && ms > slowest) {
+                slowest = ms;
+                slowest_node = node;
+            }
+        }
+        char name[40];
+        snprintf(name, sizeof name, "level world %d (node %d)", w + 1, slowest_node);
+        print_screen(name, slowest, worst);
+    }
+    print_screen("results", screen_switch_ms([] {
+                     load_named(kResultsSlots);
+                     res_slot_get(&g_slot_wcomp);
+                     load_fonts(false);
+                 }),
+                 worst);
+    print_screen("game over", screen_switch_ms([] {
+                     load_named(kGameOverSlots);
+                     load_fonts(false);
+                 }),
+                 worst);
+    print_screen("tutorial", screen_switch_ms([] {
+                     res_slot_get(&g_slot_tutobg);
+                     res_slot_get(&g_slot_drone);
+                     load_named(kPlaySlots);
+                     load_fonts(false);
+                 }),
+                 worst);
+    printf("slowest screen switch %.1f ms (target < 100 ms)\n", worst);
 }
 
 }  // namespace
@@ -112,7 +232,7 @@ int main() {
         printf("%-9s %3d slots %4d frames %8.1f ms\n", k.name, k.slots, k.frames, k.ms);
         slots += k.slots;
     }
-    printf("total     %3d slots             %8.1f ms (target < 300 ms), processor time %.1f ms\n", slots, total, cpu);
+    printf("total     %3d slots             %8.1f ms (all at once), processor time %.1f ms\n", slots, total, cpu);
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     printf("peak memory %.1f MB\n", ru.ru_maxrss / 1024.0);
@@ -126,6 +246,7 @@ int main() {
         }
     }
     printf("resource/ %d known files, %.2f MB (target < 20 MB)\n", files, bytes / 1048576.0);
+    per_screen_times();
     res_free_slots();
     anim_destroy(g_slot_imgs);
     g_slot_imgs = nullptr;

@@ -44,6 +44,8 @@ int32_t engine_init() {
     g_ending_reached = 0;
     g_snd_installed = 0;
 
+    plat_tune_allocator();
+
     // 2.
     ent_init();
     anim_init();
@@ -51,8 +53,13 @@ int32_t engine_init() {
     // 3. Without a display the library cannot start. Its system-less mode still reads and writes
     // the settings file and the log, so the OpenGL check below ends the program in order,
     // instead of a shut-down that would overwrite system.cfg with defaults.
+    // Quit signals do what the close button does. The library installs handlers of its own that
+    // end the process without the shut-down; ours go in before it (so its exit restores them)
+    // and again after it.
+    plat_install_quit_signals(on_close_button);
     bool core_up = install_allegro(SYSTEM_AUTODETECT, &errno, nullptr) == 0;
     if (!core_up) install_allegro(SYSTEM_NONE, &errno, nullptr);
+    plat_install_quit_signals(on_close_button);
     three_finger_flag = 0;
 
     // 4.-6.
@@ -323,7 +330,10 @@ int solvar_main() {
         return 1;
     }
     int rc = 0;
-    if (!game_init()) {
+    bool game_up = game_init();
+    // A quit signal during start-up is not lost to the game's reset of g_quit.
+    if (plat_quit_signalled()) g_quit = 1;
+    if (!game_up) {
         game_cleanup();
         rc = 1;
     } else {

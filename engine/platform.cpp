@@ -1,6 +1,9 @@
 #include "engine/platform.h"
 
 #include <allegro.h>
+#include <malloc.h>
+
+#include <csignal>
 #include <ctime>
 
 static uint32_t (*s_tick_source)() = nullptr;
@@ -29,3 +32,43 @@ void plat_message_box(const char* text) {
     allegro_message("%s", text);
 }
 void plat_set_message_box(void (*fn)(const char*)) { s_message_box = fn; }
+
+static void (*volatile s_on_quit)() = nullptr;
+static volatile sig_atomic_t s_quit_signals = 0;
+static bool s_hup_ignored = false;
+
+static void on_quit_signal(int sig) {
+    if (s_quit_signals++ > 0) {
+        // Asked again while shutting down: end now.
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    if (s_on_quit) s_on_quit();
+}
+
+void plat_install_quit_signals(void (*on_quit)()) {
+    s_on_quit = on_quit;
+    static bool first = true;
+    if (first) {
+        struct sigaction old;
+        s_hup_ignored = sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+        first = false;
+    }
+    struct sigaction sa = {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    if (!s_hup_ignored) sigaction(SIGHUP, &sa, nullptr);
+}
+
+int plat_quit_signalled() { return s_quit_signals > 0 ? 1 : 0; }
+
+void plat_tune_allocator() {
+    // Trim only beyond 1 GB of free heap top; serve blocks up to 32 MB (the largest threshold the
+    // allocator takes) from the heap rather than fresh mappings.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}

@@ -1,5 +1,5 @@
 // The few platform services the game needs that the library does not give on Linux:
-// a millisecond tick counter, window centring on the desktop, the message box.
+// a millisecond tick counter, window centring on the desktop, the message box, the quit signals.
 #pragma once
 #include <cstdint>
 
@@ -18,3 +18,16 @@ int plat_window_center();
 // tests install a recorder so that nothing ever blocks on a box.
 void plat_message_box(const char* text);
 void plat_set_message_box(void (*fn)(const char* text));
+
+// SIGINT, SIGTERM and SIGHUP (Ctrl-C, kill, a log-out) call on_quit, which runs inside the
+// signal handler and may only set a flag; a second one ends the process at once. A SIGHUP that
+// was ignored when the program started (nohup) stays ignored. Called again after the library
+// has installed its own handlers, it takes them back.
+void plat_install_quit_signals(void (*on_quit)());
+// 1 once one of those signals has arrived.
+int plat_quit_signalled();
+
+// The C library's allocator keeps freed memory instead of handing it back between frames: the
+// OpenGL driver allocates and frees blocks of 64 KB for every draw, and trimming them away made
+// each frame fault in fresh pages (stalls of 15-30 ms in busy levels).
+void plat_tune_allocator();

@@ -2,6 +2,10 @@
 
 #include <allegro.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "engine/ctl.h"
 #include "engine/msg.h"
 
@@ -106,11 +110,85 @@ int value_of(const Setting& s) {
     return 0;
 }
 
+const char* const kFileName = "system.cfg";
+// A settings file is a few kilobytes; anything this large is not one.
+constexpr long kMaxFileBytes = 4L << 20;
+
+enum FileRead { FILE_MISSING, FILE_READ, FILE_UNUSABLE };
+
+// Reads the whole file; one that cannot be read to its end, is too large or is not text is unusable.
+FileRead read_file(const char* name, std::string* out) {
+    out->clear();
+    FILE* f = std::fopen(name, "rb");
+    if (!f) return FILE_MISSING;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = size >= 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out->resize(static_cast<size_t>(size));
+        ok = size == 0 || std::fread(&(*out)[0], 1, out->size(), f) == out->size();
+    }
+    std::fclose(f);
+    // A NUL byte never stands in a text file: such a file is not a settings file at all.
+    if (ok && out->find('\0') != std::string::npos) ok = false;
+    if (!ok) out->clear();
+    return ok ? FILE_READ : FILE_UNUSABLE;
+}
+
+// A line the library's parser takes as it is: printable ASCII and tabs only.
+bool plain_line(const std::string& line) {
+    for (unsigned char c : line)
+        if ((c < 0x20 && c != '\t') || c > 0x7e) return false;
+    return true;
+}
+
 }  // namespace
+
+std::string settings_clean_text(const std::string& raw) {
+    // Some editors start the file with a UTF-8 byte-order mark, which would hide the first
+    // section header.
+    size_t pos = raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::vector<std::string> lines;
+    while (pos < raw.size()) {
+        size_t end = raw.find('\n', pos);
+        if (end == std::string::npos) end = raw.size();
+        std::string line = raw.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Bytes that are not text can make the library's parser spin for ever; such a line holds
+        // nothing readable, so it is left out.
+        if (plain_line(line)) lines.push_back(line);
+        pos = end + 1;
+    }
+    // A section header with no setting under it is left out too: the library's writer puts the
+    // keys it adds to such a section under the next section's header instead.
+    auto header = [](const std::string& l) {
+        size_t first = l.find_first_not_of(" \t");
+        return first != std::string::npos && l[first] == '[';
+    };
+    auto setting = [](const std::string& l) {
+        size_t first = l.find_first_not_of(" \t");
+        return first != std::string::npos && l[first] != '#' && l[first] != '[' && l.find('=') != std::string::npos;
+    };
+    std::string out;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (header(lines[i])) {
+            size_t j = i + 1;
+            while (j < lines.size() && !header(lines[j]) && !setting(lines[j])) j++;
+            if (j == lines.size() || header(lines[j])) continue;
+        }
+        out += lines[i];
+        out += '\n';
+    }
+    return out;
+}
 
 void settings_load() {
     packfile_password(nullptr);
-    set_config_file("system.cfg");
+    // The file is read and cleaned here and handed to the library from memory: its parser
+    // never sees the raw bytes.
+    std::string raw;
+    std::string text = read_file(kFileName, &raw) == FILE_READ ? settings_clean_text(raw) : std::string();
+    set_config_data(text.data(), static_cast<int>(text.size()));
     for (const Setting& s : kSettings) {
         load_one(s);
         if (s.kind == CODE && code_slot(s) == CTL_ACTION) g_controls[CTL_CANCEL].code = 0x1000003b;
@@ -130,7 +208,19 @@ void settings_load() {
 void settings_save() {
     if (!g_settings_loaded) return;
     packfile_password(nullptr);
-    set_config_file("system.cfg");
+    // The library re-reads the file it writes into: a damaged one is replaced by its clean text
+    // first (an oversized or unreadable one by nothing), so what is written is sane.
+    std::string raw;
+    FileRead got = read_file(kFileName, &raw);
+    std::string text = got == FILE_READ ? settings_clean_text(raw) : std::string();
+    if (got == FILE_UNUSABLE || (got == FILE_READ && text != raw)) {
+        FILE* f = std::fopen(kFileName, "wb");
+        if (f) {
+            if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    set_config_file(kFileName);
     for (const Setting& s : kSettings) set_config_int(s.section, s.key, value_of(s));
     flush_config_file();
     msg_output(MSG_INFO, "Settings saved.\n");

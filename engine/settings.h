@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 enum LoggingMode : uint8_t { LOGGING_OFF = 0, LOGGING_ON = 1, LOGGING_VERBOSE = 2 };
 enum MultiFriendlyMode : uint8_t { MULTI_FRIENDLY_OFF = 0, MULTI_FRIENDLY_ON = 1, MULTI_FRIENDLY_AUTO = 2 };
@@ -43,3 +44,9 @@ extern bool g_settings_loaded;
 
 void settings_load();
 void settings_save();
+// A settings file that is not text (a NUL byte), too large (over 4 MB) or unreadable gives every
+// default and is replaced at shut-down. Any other is given to the library's parser as this text:
+// without a leading UTF-8 byte-order mark, without the lines that hold bytes other than
+// printable ASCII and tabs, and without section headers that head no setting (line ends
+// become "\n").
+std::string settings_clean_text(const std::string& raw);

@@ -190,7 +190,8 @@ int32_t game_set_screen(uint8_t id) {
         default:
             break;
     }
-    if (!snd_play(s.music, 0)) {
+    // A game that runs silent plays nothing: that is no failure to load.
+    if (!snd_play(s.music, 0) && g_snd_installed) {
         char text[64];
         std::snprintf(text, sizeof text, "Unable to load music:\n%s.qar\n", s.music);
         msg_output(MSG_INFO, "%s", text);

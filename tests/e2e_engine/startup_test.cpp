@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -63,12 +64,22 @@ struct XServer {
 
 struct GameRun {
     int exit_code = -1000;
+    int killed_by = 0;          // the signal that ended the process, 0 when it exited
+    double window_after_s = -1;  // when the window first showed
     std::string log, cfg, output, boxes;
+};
+
+// How a run ends besides the close button, and what it starts with.
+struct RunExtras {
+    int quit_signal = 0;  // sent once the window shows and the game has run a moment
+    std::vector<std::pair<std::string, std::string>> env;  // "{dir}" at the start: the run's folder
+    bool retry_without_gl = false;  // set by run_on_own_server
 };
 
 // Copies the binary (and the data beside it, when built) into `dir`, writes system.cfg and runs it.
 // `close_window`: ask the window to close once it shows; otherwise wait for the program to end.
-GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& display, bool close_window) {
+GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& display, bool close_window,
+                 const RunExtras& extras = {}) {
     std::string cmd = "cp '" SOLVAR_BINARY_DIR "/solvar' '" + dir.path + "/'";
     EXPECT_EQ(system(cmd.c_str()), 0);
     if (file_exists(SOLVAR_BINARY_DIR "/resource")) {
@@ -93,6 +104,11 @@ GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& 
             unsetenv("DISPLAY");
         else
             setenv("DISPLAY", display.c_str(), 1);
+        for (const auto& kv : extras.env) {
+            std::string v = kv.second;
+            if (v.compare(0, 5, "{dir}") == 0) v = dir.path + v.substr(5);
+            setenv(kv.first.c_str(), v.c_str(), 1);
+        }
         chdir("/");  // the game finds its folder itself
         std::string exe = dir.file("solvar");
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
@@ -102,26 +118,38 @@ GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& 
     // game has ended.
     GameRun r;
     int status = 0;
-    bool asked = false;
+    bool asked = false, signalled = false;
     auto start = std::chrono::steady_clock::now();
+    auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+        if (since_start() > 60) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             ADD_FAILURE() << "the game did not end";
             break;
         }
+        if (!display.empty() && r.window_after_s < 0 && x_window_shown(display, "Solvar")) r.window_after_s = since_start();
         if (close_window && x_close_window(display, "Solvar")) asked = true;
+        if (extras.quit_signal && !signalled && r.window_after_s >= 0 && since_start() > r.window_after_s + 1) {
+            kill(pid, extras.quit_signal);
+            signalled = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    if (close_window) {
-        EXPECT_TRUE(asked) << "no window titled Solvar";
-    }
     if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.killed_by = WTERMSIG(status);
     r.log = read_file(dir.file("system.log"));
     r.cfg = read_file(dir.file("system.cfg"));
     r.output = read_file(out_path);
     r.boxes = read_file(dir.file("boxes.txt"));
+    // A run whose server refused OpenGL never had a window; run_on_own_server tries again.
+    bool gl_refused = extras.retry_without_gl && r.output.find("OpenGL initialization failed") != std::string::npos;
+    if (close_window && !gl_refused) {
+        EXPECT_TRUE(asked) << "no window titled Solvar";
+    }
+    if (extras.quit_signal && !gl_refused) {
+        EXPECT_TRUE(signalled) << "no window titled Solvar";
+    }
     return r;
 }
 
@@ -219,4 +247,107 @@ TEST(Startup, EightBitDesktopRefusesAWindowedStart) {
         // The refused depth is not written back: the next start takes the desktop's again.
         EXPECT_EQ(cfg_values(r.cfg)["Video.Depth"], "-1");
     }
+}
+
+// run_game on a private 24-bit server of its own. Under heavy load a fresh server now and then
+// refuses the OpenGL start-up; such a run, which never reached what is tested, is done again on
+// a new server.
+GameRun run_on_own_server(const std::string& cfg, bool close_window, RunExtras extras = {}) {
+    GameRun r;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        extras.retry_without_gl = attempt < 2;
+        XServer x(24);
+        EXPECT_FALSE(x.display.empty());
+        if (x.display.empty()) return r;
+        TempDir dir(false);
+        write_file(dir.file("empty.conf"), "");  // for runs that need an empty configuration file
+        r = run_game(dir, cfg, x.display, close_window, extras);
+        if (r.output.find("OpenGL initialization failed") == std::string::npos) break;
+    }
+    return r;
+}
+
+// The shut-down lines of a normal end, from the game's cleaning to the last line.
+const std::vector<std::string> kShutDown = {
+    "0: Cleaning game..\n", "0: Game cleaned.\n", "0: Exiting engine..\n", "0: Settings saved.\n",
+    "0: Timers uninitialized.\n", "0: OpenGL uninitialized.\n", "0: Core uninitialized.\n", "0: Solvar exited.\n"};
+
+TEST(Startup, QuitSignalsEndTheGameAsTheCloseButtonDoes) {
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        RunExtras extras;
+        extras.quit_signal = sig;
+        GameRun r = run_on_own_server("[Audio]\nMusicVol = 77\n[System]\nLogging = 1\nSkipIntro = 1\n", false, extras);
+        EXPECT_EQ(r.killed_by, 0);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        expect_in_order(r.log, kShutDown);
+        auto cfg = cfg_values(r.cfg);
+        EXPECT_EQ(cfg.size(), 40u) << r.cfg;
+        EXPECT_EQ(cfg["Audio.MusicVol"], "77");
+        EXPECT_EQ(cfg["System.FirstRun"], "0");  // written by this run's shut-down
+    }
+}
+
+// Every line of a written settings file is plain text the library's parser takes.
+bool plain_text(const std::string& text) {
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\n' && c != '\t') || c > 0x7e) return false;
+    return true;
+}
+
+std::string random_bytes(size_t n, uint32_t seed) {
+    std::string out(n, '\0');
+    for (char& c : out) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 23);
+    }
+    return out;
+}
+
+TEST(Startup, DamagedSettingsFilesStartAndAreWrittenBackSane) {
+    const std::string hang("\xFD\x80\x80\x80\x80\x80", 6);
+    struct Case {
+        const char* name;
+        std::string cfg;
+        const char* music_vol;       // as written back
+        const char* particle_limit;
+    } cases[] = {
+        {"the hang bytes alone", hang, "255", "80"},
+        {"the hang bytes in a comment", "[Audio]\nMusicVol = 77\n# saved by \"" + hang + "\"\n[Video]\nParticleLimit = 800\n",
+         "77", "800"},
+        {"1 MB of random bytes", random_bytes(1 << 20, 7), "255", "80"},
+        {"a byte-order mark and CRLF line ends", "\xEF\xBB\xBF[Audio]\r\nMusicVol = 77\r\n[Video]\r\nParticleLimit = 800\r\n",
+         "77", "800"},
+        {"only NUL bytes", std::string(4096, '\0'), "255", "80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun r = run_on_own_server(c.cfg, true);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_GE(r.window_after_s, 0);
+        EXPECT_LT(r.window_after_s, 20);  // the parser never spins: the window shows within seconds
+        auto cfg = cfg_values(r.cfg);
+        EXPECT_EQ(cfg.size(), 40u) << r.cfg.substr(0, 2000);
+        EXPECT_EQ(cfg["Audio.MusicVol"], c.music_vol);
+        EXPECT_EQ(cfg["Video.ParticleLimit"], c.particle_limit);
+        EXPECT_EQ(cfg["Video.Width"], "640");
+        EXPECT_EQ(cfg["System.FirstRun"], "0");
+        EXPECT_TRUE(plain_text(r.cfg));
+        EXPECT_LT(r.cfg.size(), 4096u);
+    }
+}
+
+TEST(Startup, ASilentGameReportsNoMusicAsMissing) {
+    // No sound configuration at all (an empty file): the sound library finds no device.
+    RunExtras extras;
+    extras.env = {{"ALSA_CONFIG_PATH", "{dir}/empty.conf"}};
+    // The intro asks for its music at the start; the run ends a moment later.
+    extras.quit_signal = SIGTERM;
+    GameRun r = run_on_own_server("[System]\nLogging = 1\n", false, extras);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    expect_in_order(r.log, {"0: No sound device found, the game runs silent.\n", "0: Game initialized.\n",
+                            "0: Solvar exited.\n"});
+    EXPECT_EQ(r.log.find("Unable to load music"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("loading failed"), std::string::npos) << r.log;
 }

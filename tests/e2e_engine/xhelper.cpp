@@ -47,6 +47,14 @@ int x_close_window(const std::string& display, const char* title) {
     return sent;
 }
 
+int x_window_shown(const std::string& display, const char* title) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return 0;
+    int found = find_window(d, DefaultRootWindow(d), title) != 0;
+    XCloseDisplay(d);
+    return found;
+}
+
 int x_wait_ready(const std::string& display, int depth, bool need_glx, int timeout_ms) {
     for (int waited = 0; waited < timeout_ms; waited += 50) {
         Display* d = XOpenDisplay(display.c_str());

@@ -16,7 +16,6 @@
 jmp_buf g_fuzz_fatal;
 bool g_fuzz_armed = false;
 uint8_t g_gl_ready = 0;
-uint8_t g_cfg_logging = LOGGING_OFF;
 FILE* g_log_file = nullptr;
 const ResFileSize g_res_file_sizes[] = {{nullptr, 0}};
 const size_t g_res_file_size_count = 0;

@@ -17,7 +17,8 @@ FLAGS=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -f
        -I"$ROOT" $(pkg-config --cflags allegro zlib))
 LIBS=($(pkg-config --libs allegro allegrogl zlib) -lGL)
 SOURCES=(engine/qar.cpp engine/tga.cpp engine/poly.cpp engine/font.cpp engine/anim.cpp engine/list.cpp
-         game/store.cpp game/hiscore_file.cpp game/snapshot_file.cpp tests/fuzz/fuzz_support.cpp)
+         game/store.cpp game/hiscore_file.cpp game/snapshot_file.cpp engine/settings.cpp engine/ctl.cpp
+         tests/fuzz/fuzz_support.cpp)
 OBJS=()
 for s in "${SOURCES[@]}"; do
   o="$OUT/obj/$(basename "${s%.cpp}").o"
@@ -27,11 +28,21 @@ for s in "${SOURCES[@]}"; do
   OBJS+=("$o")
 done
 status=0
-for target in qar tga shape font hiscore snapshot; do
+# A target's run ends at its first input that takes longer than TIMEOUT seconds (a hang).
+for target in qar tga shape font hiscore snapshot settings; do
+  TIMEOUT=10
+  if [ "$target" = settings ]; then TIMEOUT=3; fi
   exe="$OUT/fuzz_$target"
   "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer "$ROOT/tests/fuzz/fuzz_$target.cpp" "${OBJS[@]}" "${LIBS[@]}" -o "$exe"
   corpus="$OUT/corpus/$target"
   mkdir -p "$corpus"
+  if [ "$target" = settings ] && [ -z "$(ls -A "$corpus")" ]; then
+    # A written file, one with a byte-order mark and CRLF line ends, and the bytes that hang the
+    # library's parser inside a comment.
+    printf '[Audio]\nMusicVol = 77\n[Video]\nWidth = 800\n[System]\nLogging = 1\n' >"$corpus/written"
+    printf '\xef\xbb\xbf[Audio]\r\nMusicVol = 77\r\n' >"$corpus/bom-crlf"
+    printf '[Audio]\n# \xfd\x80\x80\x80\x80\x80\n[Video]\nWidth = 800\n' >"$corpus/hang-comment"
+  fi
   seed_dir=""
   if [ -n "$SEEDS" ] && [ -d "$SEEDS/$target" ]; then seed_dir="$SEEDS/$target"; fi
   # The player's files have hand-made fixtures in the tree, raw and packed.
@@ -39,7 +50,7 @@ for target in qar tga shape font hiscore snapshot; do
   log="$OUT/fuzz_$target.log"
   if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
      LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
-     "$exe" -max_total_time="$SECS" -timeout=10 -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 \
+     "$exe" -max_total_time="$SECS" -timeout="$TIMEOUT" -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 \
        -artifact_prefix="$OUT/artifacts/${target}-" "$corpus" $seed_dir >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "?")

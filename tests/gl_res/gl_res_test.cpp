@@ -33,11 +33,35 @@ TEST(GlSlots, EverySlotUploadsItsTextures) {
     }
     for (Font** f : {&g_slot_font1, &g_slot_font2})
         for (int c = 0; c < 256; c++) EXPECT_NE(res_slot_get(f)->anim->frames[c]->texture, 0u) << c;
-    int w, h;
-    tex_size(g_slot_level_bg[0]->frames[0]->texture, &w, &h);
-    EXPECT_EQ(w, 512);  // pictures are stored at a power of two: no padding at load
-    EXPECT_EQ(h, 256);
-    EXPECT_EQ(g_slot_level_bg[0]->frames[0]->u, 1.0f);
+    // Full-screen pictures: stored no smaller than the units they span on screen, so a 640 x 480
+    // window shows every pixel, and at a power of two, so loading needs no padding.
+    struct Picture {
+        const char* slot;
+        uint32_t frame;
+        int shown_w, shown_h;
+    };
+    const Picture pictures[] = {
+        {"level1bg", 0, 810, 480}, {"level2bg", 0, 810, 480}, {"level3bg", 0, 810, 480},
+        {"level4bg", 0, 810, 480}, {"level5bg", 0, 810, 480}, {"level6bg", 0, 810, 480},
+        {"world1bg", 0, 810, 480}, {"world2bg", 0, 810, 480}, {"world3bg", 0, 810, 480},
+        {"world4bg", 0, 810, 480}, {"world5bg", 0, 810, 480}, {"world6bg", 0, 810, 480},
+        {"tutobg", 0, 810, 480},   {"lcomp", 0, 640, 480},    {"wcomp", 0, 640, 480},
+        {"gameover", 0, 640, 480}, {"gui_wbo", 4, 640, 480},
+    };
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.slot);
+        Animation* a = res_slot_get(res_slot_find(p.slot));
+        ASSERT_GT(a->frame_count, p.frame);
+        const AnimationFrame* fr = a->frames[p.frame];
+        EXPECT_GE(fr->width, p.shown_w);
+        EXPECT_GE(fr->height, p.shown_h);
+        int w, h;
+        tex_size(fr->texture, &w, &h);
+        EXPECT_EQ(w, fr->width);
+        EXPECT_EQ(h, fr->height);
+        EXPECT_EQ(fr->u, 1.0f);
+        EXPECT_EQ(fr->v, 1.0f);
+    }
     EXPECT_GT(frames, 97);
     res_free_slots();
     anim_destroy(g_slot_imgs);

@@ -123,3 +123,81 @@ TEST_F(SettingsTest, ArcadeModeForcesSixSettingsOff) {
     EXPECT_EQ(cfg["Controls.UseMouse"], "0");
     EXPECT_EQ(cfg["System.ArcadeMode"], "1");
 }
+
+namespace {
+
+std::string pseudo_random_bytes(size_t n, uint32_t seed) {
+    std::string out(n, '\0');
+    for (char& c : out) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 23);
+    }
+    return out;
+}
+
+bool plain_text(const std::string& text) {
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\n' && c != '\t') || c > 0x7e) return false;
+    return true;
+}
+
+}  // namespace
+
+// Files that are not clean text: the library's parser spins for ever on some of these bytes and
+// loses the sections after others. What can still be read is kept, the rest is default, and the
+// file written back is plain text with every key.
+TEST_F(SettingsTest, DamagedFilesKeepWhatIsReadableAndAreWrittenBackClean) {
+    const std::string hang("\xFD\x80\x80\x80\x80\x80", 6);
+    struct Case {
+        const char* name;
+        std::string text;
+        int music_vol, particle_limit, width;
+    } cases[] = {
+        {"hang bytes alone", hang, 255, 80, 640},
+        {"hang bytes in a comment", "[Audio]\nMusicVol = 77\n# " + hang + "\n[Video]\nParticleLimit = 800\nWidth = 800\n",
+         77, 800, 800},
+        {"hang bytes on a value line", "[Audio]\nMusicVol = 77 " + hang + "\n[Video]\nWidth = 800\n", 255, 80, 800},
+        {"bytes that are not UTF-8 in a comment", "[Audio]\nMusicVol = 77\n# \xFF\xFE\n[Video]\nWidth = 800\n", 77, 80, 800},
+        {"a byte-order mark", "\xEF\xBB\xBF[Audio]\nMusicVol = 77\n[Video]\nWidth = 800\n", 77, 80, 800},
+        {"a byte-order mark and CRLF", "\xEF\xBB\xBF[Audio]\r\nMusicVol = 77\r\n[Video]\r\nWidth = 800\r\n", 77, 80, 800},
+        {"no line end at the end", "[Video]\nWidth = 800", 255, 80, 800},
+        {"a section with no setting", "[Audio]\n# none yet\n[Video]\nWidth = 800\n", 255, 80, 800},
+        {"1 MB of random bytes", pseudo_random_bytes(1 << 20, 7), 255, 80, 640},
+        {"only NUL bytes", std::string(4096, '\0'), 255, 80, 640},
+        {"a NUL byte among settings", std::string("[Video]\nWidth = 800\n\0", 21), 255, 80, 640},
+        {"too large", "[Video]\nWidth = 800\n" + std::string(5 << 20, '#'), 255, 80, 640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("system.cfg", c.text);
+        settings_load();
+        EXPECT_EQ(g_cfg_music_vol, c.music_vol);
+        EXPECT_EQ(g_cfg_particle_limit, c.particle_limit);
+        EXPECT_EQ(g_cfg_width, c.width);
+        EXPECT_EQ(g_cfg_height, 480);
+        EXPECT_EQ(g_controls[CTL_UP].code, 0x31610054u);
+        settings_save();
+        std::string written = read_file("system.cfg");
+        EXPECT_TRUE(plain_text(written));
+        auto cfg = cfg_values(written);
+        EXPECT_EQ(cfg.size(), 40u) << written.substr(0, 400);
+        EXPECT_EQ(cfg["Audio.MusicVol"], std::to_string(c.music_vol));
+        EXPECT_EQ(cfg["Video.Width"], std::to_string(c.width));
+        // And it loads as it was written.
+        settings_load();
+        EXPECT_EQ(g_cfg_width, c.width);
+        EXPECT_EQ(g_cfg_first_run, 0);
+    }
+}
+
+TEST_F(SettingsTest, CommentsAndOtherLinesOfACleanFileStay) {
+    const std::string text = "# my settings\n[Audio]\nMusicVol = 12\n\n[Extra]\nNote = kept\n";
+    write_file("system.cfg", text);
+    EXPECT_EQ(settings_clean_text(text), text);
+    settings_load();
+    settings_save();
+    std::string written = read_file("system.cfg");
+    EXPECT_NE(written.find("# my settings"), std::string::npos) << written;
+    EXPECT_EQ(cfg_values(written)["Extra.Note"], "kept");
+    EXPECT_EQ(cfg_values(written)["Audio.MusicVol"], "12");
+}

@@ -227,28 +227,30 @@ void space_bg(Img& img, Rgb top, Rgb bottom, Rgb nebula, uint32_t seed, int star
              rng.range(0.08, 0.18));
 }
 
-// Draws src over the whole of dst (smooth resampling).
-void resample(const Img& src, Img& dst) {
+// Full-screen pictures are laid out in the units they are shown at (810 x 480 or 640 x 480) and
+// painted straight onto a 1024 x 512 frame through a scale: the frame holds every shown pixel of a
+// 640 x 480 screen (and more), so stars and nebulae stay sharp; a power of two needs no padding
+// copy at load time, and 32-bit pixels need no conversion.
+constexpr int kPictureW = 1024, kPictureH = 512;
+
+// Runs paint on dst as if dst were w x h units: the painters place things by img.w and img.h.
+void paint_in_units(Img& dst, int w, int h, const std::function<void(Img&)>& paint) {
+    const int fw = dst.w, fh = dst.h;
     cairo_save(dst.cr);
-    cairo_scale(dst.cr, 1.0 * dst.w / src.w, 1.0 * dst.h / src.h);
-    cairo_set_source_surface(dst.cr, src.surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(dst.cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(dst.cr), CAIRO_EXTEND_PAD);
-    cairo_paint(dst.cr);
+    cairo_scale(dst.cr, 1.0 * fw / w, 1.0 * fh / h);
+    dst.w = w;
+    dst.h = h;
+    paint(dst);
+    dst.w = fw;
+    dst.h = fh;
     cairo_restore(dst.cr);
 }
 
-// Full-screen pictures are painted at the size they are shown (810 x 480 or 640 x 480 units)
-// and stored resampled to 1024 x 512: a power of two needs no padding copy at load time, and
-// 32-bit pixels need no conversion, which keeps loading cheap.
-constexpr int kPictureW = 512, kPictureH = 256;
 void picture(const char* name, int w, int h, const std::function<void(Img&)>& paint) {
     AnimSpec s;
     s.name = name;
-    Img art(w, h);
-    paint(art);
     s.frames.emplace_back(kPictureW, kPictureH);
-    resample(art, s.frames.back());
+    paint_in_units(s.frames.back(), w, h, paint);
     s.durations.push_back(0);
     s.pow2_frames = {0};
     emit(s);
@@ -352,7 +354,7 @@ void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
 
 void gui_frames() {
     frame_set("gui_wbo",
-              {{8, 8}, {8, 8}, {128, 32}, {128, 32}, {512, 256}, {32, 32}, {400, 64}, {32, 24}, {32, 32},
+              {{8, 8}, {8, 8}, {128, 32}, {128, 32}, {kPictureW, kPictureH}, {32, 32}, {400, 64}, {32, 24}, {32, 32},
                {16, 16}, {16, 16}, {16, 16}, {16, 16}, {64, 64}},
               [](Img& img, int i) {
                   cairo_t* cr = img.cr;
@@ -387,13 +389,12 @@ void gui_frames() {
                           cairo_stroke(cr);
                           break;
                       }
-                      case 4: {  // main-menu background, shown over 640 x 480
-                          Img art(640, 480);
-                          space_bg(art, {0.01, 0.01, 0.05}, {0.05, 0.03, 0.12}, {0.4, 0.3, 0.9}, 5, 220);
-                          glow(art.cr, 470, 380, 200, 200, {0.3, 0.4, 0.9}, 0.35);
-                          resample(art, img);
+                      case 4:  // main-menu background, shown over 640 x 480
+                          paint_in_units(img, 640, 480, [](Img& art) {
+                              space_bg(art, {0.01, 0.01, 0.05}, {0.05, 0.03, 0.12}, {0.4, 0.3, 0.9}, 5, 220);
+                              glow(art.cr, 470, 380, 200, 200, {0.3, 0.4, 0.9}, 0.35);
+                          });
                           break;
-                      }
                       case 5:  // pointer, tip at the top left
                           cairo_move_to(cr, 1, 1);
                           cairo_line_to(cr, 22, 14);
