@@ -1,6 +1,4 @@
-// Stand-in for the end-of-run verdict and the unlocked secrets.
+// Stand-in for the verdict menus' builder until the menu elements exist.
 #include "menu/menu.h"
 
 void menu_build_verdict(int32_t) {}
-void menu_aftermath_next() {}
-void menu_open_aftermath() {}
