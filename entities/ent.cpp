@@ -117,6 +117,7 @@ void ent_clear_all() {
     flash_clear_all();
     g_player = nullptr;
     g_boss = nullptr;
+    g_tutorial_drone = nullptr;
 }
 
 void ent_cache_one() {
@@ -194,6 +195,7 @@ void ent_destroy(Entity* e) {
     e->removed = 1;
     if (g_player == e) g_player = nullptr;
     if (g_boss == e) g_boss = nullptr;
+    if (g_tutorial_drone == e) g_tutorial_drone = nullptr;
     if (g_ent_in_pass) {
         // The walk may still stand on this record or reach it through a link.
         g_ent_graveyard.push_back(e);

@@ -12,3 +12,7 @@ void menu_start_normal() {}
 void menu_start_hard() {}
 void menu_restart_game() {}
 void menu_continue_world() {}
+
+#include "entities/ent.h"
+
+Entity* g_tutorial_drone = nullptr;

@@ -1,4 +1,0 @@
-// Stand-in for the tutorial screen.
-#include "game/screen.h"
-
-void screen_tutorial() {}
