@@ -141,11 +141,11 @@ static void arcade_overlay() {
     float c = fabsf(cosf(5 * g_phase));
     if (bar) {
         glColor4f(0, 0, 0, 0.8f);
-        gui_draw_quad(0, 455, 640, 480, 0, 0);
+        gui_draw_quad(nullptr, 0, 455, 640, 480);
         if (g_continues > 0) {
             if (g_menu_state == MENU_MAIN) {
                 glColor4f(0, 0, 0, 0.8f);
-                gui_draw_quad(0, 240, 640, 280, 0, 0);
+                gui_draw_quad(nullptr, 0, 240, 640, 280);
                 glColor4f(c, 1, c, c);
                 font_print(res_slot_get(&g_slot_font1), 320, 260, 1, FONT_CENTER | FONT_VCENTER, "%s", "PRESS BUTTON TO START");
             }

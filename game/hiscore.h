@@ -2,6 +2,14 @@
 #pragma once
 #include <cstdint>
 
+struct HiscoreEntry {
+    char name[12];   // terminated: up to 10 characters typed, 11 from the file
+    uint32_t score;  // compared unsigned
+    uint8_t rank;    // 0..5, shown as 'F' - rank
+};
+// The ten best, best first.
+extern HiscoreEntry g_hiscores[10];
+
 extern char g_name_entry[11];
 extern int8_t g_name_cursor;
 extern int8_t g_name_wheel_sel;

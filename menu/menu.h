@@ -10,6 +10,20 @@ extern uint8_t g_cheats_enabled[10];
 // Builds the elements of a menu state (called by gui_update after gui_free_all).
 void gui_build_screen(int32_t state);
 
+// The label table: every element label and the captions the screens print themselves.
+constexpr int kMenuLabelCount = 115;
+extern const char* const g_menu_labels[kMenuLabelCount];
+// The table's own copy of text (the first when it is there twice), or text itself when absent.
+const char* menu_label(const char* text);
+// The maker's notice, two lines (main-menu footer, arcade main menu, credits).
+extern const char* const g_menu_notice[2];
+extern const char* const g_menu_version_line;
+// Text blocks: NULL-terminated line arrays, "" for a blank line.
+extern const char* const g_credits_lines[18];
+extern const char* const g_continue_text[6];
+// The page after world w (1..5) is completed is g_world_story_pages[w - 1].
+extern const char* const* const g_world_story_pages[5];
+
 // Builders of the states whose screens live in their own files, called by gui_build_screen.
 void menu_build_settings(int32_t state);  // menu/settings.cpp: OPTIONS, VIDEO, AUDIO, CONTROLS, KEYBOARD, JOYSTICK, CHEATS, SYSTEM
 void menu_build_verdict(int32_t state);   // menu/verdict.cpp: AFTERMATH, SECRETS

@@ -2,6 +2,7 @@
 #include "game/hiscore.h"
 #include "game/screen.h"
 
+HiscoreEntry g_hiscores[10];
 char g_name_entry[11];
 int8_t g_name_cursor = 0;
 int8_t g_name_wheel_sel = 0;

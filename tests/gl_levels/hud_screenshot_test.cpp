@@ -214,6 +214,7 @@ TEST_F(HudShots, MainMenuBackdropPanelFollowsTheMenuFade) {
     g_menu_state = MENU_MAIN;
     Image clear = shot_frame();
     g_menu_fade = 100;
+    g_menu_alpha = 1;  // the slide of the panel follows the alpha of the last menu pass
     Image panel = shot_frame();
     EXPECT_TRUE(write_png(artifact_path("main_menu_backdrop.png"), panel));
     // The side panel from x 470, and the bottom band from y 400 while the main menu shows.
@@ -221,6 +222,7 @@ TEST_F(HudShots, MainMenuBackdropPanelFollowsTheMenuFade) {
     EXPECT_NEAR(brightness(panel, 300, 200), brightness(clear, 300, 200), 12);
     EXPECT_LT(brightness(panel, 100, 420) * 10, brightness(clear, 100, 420) * 5 + 30);
     g_menu_state = MENU_OPTIONS;  // other menus: the band starts at 455
+    g_menu_alpha = 1;
     Image other = shot_frame();
     EXPECT_NEAR(brightness(other, 100, 420), brightness(clear, 100, 420), 12);
     EXPECT_LT(brightness(other, 100, 470) * 10, brightness(clear, 100, 470) * 5 + 30);

@@ -134,7 +134,11 @@ struct LevelTest : testing::Test {
             g_menu_request = MENU_NONE;
             g_screen_ticks = 0;
         }
-        if (g_menu_state == MENU_RESPAWN && g_player) g_menu_state = MENU_NONE;
+        // The ship is back: the resume hand-off, which the menu engine would build after its fade.
+        if (g_menu_state == MENU_RESPAWN && g_player) {
+            g_menu_state = MENU_NONE;
+            if (g_menu_request == MENU_RESUME) g_menu_request = MENU_NONE;
+        }
     }
 
     // Entities in the live and pending lists.
