@@ -22,6 +22,7 @@ float g_hud_shield_gauge = 0, g_hud_shield_pulse = 0;
 uint8_t g_hud_weapon_bar_state = 0;
 int32_t g_tutorial_step = 0;
 int32_t g_tutorial_goals[6] = {};
+Entity* g_tutorial_drone = nullptr;
 
 uint32_t g_ent_pass_serial = 0;
 uint32_t g_ent_pass_counter = 0;

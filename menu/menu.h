@@ -32,6 +32,13 @@ void menu_build_verdict(int32_t state);   // menu/verdict.cpp: AFTERMATH, SECRET
 void menu_build_map(int32_t state);
 void menu_build_tutorial_page();          // menu/run_start.cpp: TUTORIAL_PAGE
 
+// The give-up penalty of MENU_LEAVE_LEVEL, and the accuracy sample it adds (hits over shots,
+// 1 for a level without a shot, at most 1).
+void menu_give_up_penalty();
+float menu_accuracy_sample(int32_t hit, int32_t fired);
+// Test seam: the saved-game calls of MENU_SAVE_EXIT and MENU_LOAD_GAME (null: the real ones).
+void menu_set_snapshot_calls(int32_t (*save)(), int32_t (*load)());
+
 // Actions that only request another state (menu/menu_screens.cpp).
 void menu_open_new_game();
 void menu_hidden_new_game();
@@ -62,6 +69,10 @@ void menu_start_normal();
 void menu_start_hard();
 void menu_restart_game();
 void menu_continue_world();
+// The 15 tutorial pages (NULL-terminated arrays of lines) and the page 1..15 a text step shows,
+// 0 for a step without a page of its own.
+extern const char* const* const g_tutorial_pages[15];
+int32_t tutorial_page_of_step(int32_t step);
 
 // Settings screens (menu/settings.cpp).
 void menu_open_video();
