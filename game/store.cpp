@@ -1,0 +1,93 @@
+#include "game/store.h"
+
+#include <allegro.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+int sync_file(const char* path) {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0) return -1;
+    int r = fsync(fd);
+    // A file system that cannot sync has nothing to flush; the read-back still checks the bytes.
+    if (r != 0 && (errno == EINVAL || errno == EROFS)) r = 0;
+    close(fd);
+    return r;
+}
+
+int plain_exists(const char* path) { return exists(path); }
+
+// A second name for the file, so that it never stops being there under its own; where the file
+// system has no links, it is moved instead.
+int plain_backup(const char* from, const char* to) {
+    if (link(from, to) == 0) return 0;
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) return std::rename(from, to);
+    return -1;
+}
+int plain_rename(const char* from, const char* to) { return std::rename(from, to); }
+int plain_remove(const char* path) { return std::remove(path); }
+
+const StoreOps* s_ops = &g_store_default_ops;
+
+}  // namespace
+
+const StoreOps g_store_default_ops = {pack_fopen,   pack_putc,    pack_fclose,  sync_file,
+                                      plain_exists, plain_backup, plain_rename, plain_remove};
+
+void store_set_ops(const StoreOps* ops) { s_ops = ops ? ops : &g_store_default_ops; }
+const StoreOps& store_ops() { return *s_ops; }
+
+int32_t store_read(const char* path, size_t max, std::vector<uint8_t>* out) {
+    out->clear();
+    packfile_password(nullptr);
+    PACKFILE* f = s_ops->open(path, "rp");
+    if (!f) return 0;
+    while (out->size() < max) {
+        int c = pack_getc(f);
+        if (c == EOF) break;
+        out->push_back(static_cast<uint8_t>(c));
+    }
+    pack_fclose(f);
+    return 1;
+}
+
+int32_t store_write(const char* path, const uint8_t* data, size_t size) {
+    packfile_password(nullptr);
+    PACKFILE* f = s_ops->open(path, "wp");
+    if (!f) return 0;
+    bool ok = true;
+    for (size_t i = 0; i < size && ok; ++i) ok = s_ops->put(data[i], f) != EOF;
+    if (s_ops->close(f) != 0) ok = false;
+    if (!ok || s_ops->sync(path) != 0) return 0;
+    std::vector<uint8_t> back;
+    // One byte more than written: a longer file is as wrong as a shorter one.
+    if (!store_read(path, size + 1, &back) || back.size() != size) return 0;
+    for (size_t i = 0; i < size; ++i)
+        if (back[i] != data[i]) return 0;
+    return 1;
+}
+
+StoreRotation store_rotate(const char* tmp, const char* main, const char* backup, bool* had_main) {
+    *had_main = false;
+    if (s_ops->exists(main)) {
+        // On Linux a move replaces its target, but a link does not: a stale backup goes first.
+        if (s_ops->exists(backup)) s_ops->remove(backup);
+        if (s_ops->backup(main, backup) != 0) return STORE_BACKUP_FAILED;
+        *had_main = true;
+    }
+    if (s_ops->rename(tmp, main) != 0) {
+        if (*had_main) {
+            if (!s_ops->exists(main))
+                s_ops->rename(backup, main);
+            else
+                s_ops->remove(backup);
+            *had_main = false;
+        }
+        return STORE_REPLACE_FAILED;
+    }
+    return STORE_ROTATED;
+}

@@ -1,0 +1,42 @@
+// The player's own files (the high-score table, the saved game): the library's packed files,
+// written under a temporary name, read back, and rotated in with a backup. Every file operation
+// goes through one table, so that tests can make any step fail.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct PACKFILE;
+
+struct StoreOps {
+    PACKFILE* (*open)(const char* path, const char* mode);  // the library's pack_fopen
+    int (*put)(int c, PACKFILE* f);                         // pack_putc: the byte, or EOF
+    int (*close)(PACKFILE* f);                              // pack_fclose: 0 ok
+    int (*sync)(const char* path);                          // 0 once the file's data is on disk
+    int (*exists)(const char* path);                        // non-zero for a plain file
+    int (*backup)(const char* from, const char* to);        // 0 once `to` holds `from` (a link)
+    int (*rename)(const char* from, const char* to);        // 0 ok; replaces an existing file
+    int (*remove)(const char* path);                        // 0 ok
+};
+
+// The real operations.
+extern const StoreOps g_store_default_ops;
+// Tests install their own table; null restores the real one.
+void store_set_ops(const StoreOps* ops);
+const StoreOps& store_ops();
+
+// Writes the bytes as a packed file, puts it on disk and reads it back: 1 only when the file
+// then holds exactly these bytes. The library reports a failed write only when its buffer is
+// flushed, and not at all from the close, so the read-back is what proves the file.
+int32_t store_write(const char* path, const uint8_t* data, size_t size);
+
+// Reads at most max bytes of the packed file: 0 when it does not open (missing, a folder, no
+// packed-file signature).
+int32_t store_read(const char* path, size_t max, std::vector<uint8_t>* out);
+
+enum StoreRotation : uint8_t { STORE_ROTATED = 0, STORE_BACKUP_FAILED, STORE_REPLACE_FAILED };
+
+// Keeps main as backup when it exists (a stale backup is replaced), then moves tmp onto main in
+// one step, so that main is there, old or new, at every moment. *had_main: the backup now holds
+// the previous main. On failure main is as it was.
+StoreRotation store_rotate(const char* tmp, const char* main, const char* backup, bool* had_main);
