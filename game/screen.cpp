@@ -156,8 +156,6 @@ int32_t game_set_screen(uint8_t id) {
             play_fresh();
             g_boss = nullptr;
             g_carried_hull = g_carried_shield = 100;
-            // Lives are not the tutorial's business: enough that a lost ship never reads game over.
-            g_lives = 3;
             break;
         case SCREEN_WORLD_COMPLETE:
         case SCREEN_LEVEL_COMPLETE:

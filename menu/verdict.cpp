@@ -138,6 +138,42 @@ void verdict_secret_rows(uint8_t unlock_level, SecretRow rows[5]) {
     }
 }
 
+namespace {
+
+// A result line owning a copy of its text.
+void result_line(const char* text, float y, int32_t colour) {
+    gui_add(GUI_RESULT_LINE, nullptr, 320, y, 0, 0, colour, string_dup(text));
+}
+
+void build_aftermath() {
+    Verdict v = verdict_from_run();
+    for (int32_t i = 0; i < 5; ++i) result_line(v.lines[i].c_str(), 125.0f + 50.0f * static_cast<float>(i), 0);
+    result_line(v.verdict.c_str(), 375, 1);
+    g_unlock_level = v.unlock_level;
+    gui_add(GUI_TEXT_CENTER, "AFTERMATH", 320, 60, 640, 40, 0);
+    // In arcade mode NEXT stands off the screen: only the action control reaches it.
+    float x = g_cfg_arcade_mode ? 800.0f : 245.0f;
+    g_menu_selected = gui_add_button(GUI_BUTTON_OK, "NEXT", x, 420, 150, 40, 0, menu_aftermath_next);
+}
+
+void build_secrets() {
+    SecretRow rows[5];
+    verdict_secret_rows(g_unlock_level, rows);
+    for (const SecretRow& r : rows) result_line(r.text, r.y, r.colour);
+    gui_add(GUI_TEXT_CENTER, "UNLOCKED SECRETS", 320, 60, 640, 40, 0);
+    gui_add_button(GUI_BUTTON_BACK, "OK", 245, 370, 150, 40, 0, menu_aftermath_next);
+    g_menu_selected = gui_add_button(GUI_BUTTON_OK, "BACK", 245, 420, 150, 40, 1, menu_open_aftermath);
+}
+
+}  // namespace
+
+void menu_build_verdict(int32_t state) {
+    if (state == MENU_AFTERMATH)
+        build_aftermath();
+    else if (state == MENU_SECRETS)
+        build_secrets();
+}
+
 void menu_aftermath_next() {
     if (g_menu_state == MENU_SECRETS || g_cfg_arcade_mode) {
         g_story_page = 16;
