@@ -1,6 +1,7 @@
 // The ending: its pages and fade to black, the comets, the per-frame sepia fades, the way out.
 #include <vector>
 
+#include "menu/verdict.h"
 #include "story_fixture.h"
 
 namespace {
@@ -134,4 +135,149 @@ TEST_F(EndingTest, WorldIndexedTablesStayGuardedAfterTheStoryScreensSteppedTheWo
         g_screen = 255;
         game_set_screen(SCREEN_ENDING);
     }
+}
+
+namespace {
+
+std::vector<GuiElement*> elements_of(uint8_t type) {
+    std::vector<GuiElement*> out;
+    for (ListNode* n = g_gui_elements; n; n = n->next) {
+        GuiElement* el = static_cast<GuiElement*>(n->data);
+        if (el->type == type) out.push_back(el);
+    }
+    return out;
+}
+
+// Oldest first, as the builder made them.
+std::vector<GuiElement*> oldest_first(std::vector<GuiElement*> v) { return {v.rbegin(), v.rend()}; }
+
+}  // namespace
+
+TEST_F(EndingTest, AftermathShowsTheRunsLinesAndPreselectsNext) {
+    for (uint8_t arcade : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(arcade));
+        g_cfg_arcade_mode = arcade;
+        g_score = 370000;
+        g_levels_completed = 58;
+        g_accuracy_sum = 33;
+        g_accuracy_samples = 33;
+        g_unlock_level = 0;
+        gui_free_all();
+        gui_build_screen(MENU_AFTERMATH);
+        Verdict v = verdict_from_run();
+        std::vector<GuiElement*> lines = oldest_first(elements_of(GUI_RESULT_LINE));
+        ASSERT_EQ(lines.size(), 6u);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(lines[i]->x, 320);
+            EXPECT_EQ(lines[i]->y, 125 + 50 * i);
+            EXPECT_EQ(lines[i]->index, i == 5 ? 1 : 0);
+            EXPECT_STREQ(static_cast<const char*>(lines[i]->value), i == 5 ? v.verdict.c_str() : v.lines[i].c_str());
+        }
+        EXPECT_EQ(v.verdict, "VERDICT                      GOOD (20/25)");
+        EXPECT_EQ(g_unlock_level, 3);
+        std::vector<GuiElement*> next = elements_of(GUI_BUTTON_OK);
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_STREQ(static_cast<const char*>(next[0]->label), "NEXT");
+        EXPECT_EQ(next[0]->x, arcade ? 800 : 245);
+        EXPECT_EQ(next[0]->y, 420);
+        EXPECT_EQ(g_menu_selected, next[0]);
+        ASSERT_EQ(elements_of(GUI_TEXT_CENTER).size(), 1u);
+        EXPECT_STREQ(static_cast<const char*>(elements_of(GUI_TEXT_CENTER)[0]->label), "AFTERMATH");
+        EXPECT_EQ(g_menu_back, nullptr);
+        gui_free_all();
+    }
+    g_cfg_arcade_mode = 0;
+}
+
+TEST_F(EndingTest, UnlockedSecretsShowsTheRowsAndPreselectsBack) {
+    for (uint8_t& u : g_unlocked) u = 0;
+    g_unlock_level = 2;
+    gui_free_all();
+    gui_build_screen(MENU_SECRETS);
+    std::vector<GuiElement*> rows = oldest_first(elements_of(GUI_RESULT_LINE));
+    ASSERT_EQ(rows.size(), 5u);
+    const char* want[5] = {"AT LEAST 23 POINTS REQUIRED", "AT LEAST 21 POINTS REQUIRED", "AT LEAST 19 POINTS REQUIRED",
+                           "NINE LIVES", "NINE CONTINUES"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows[i]->y, 140 + 50 * i);
+        EXPECT_STREQ(static_cast<const char*>(rows[i]->value), want[i]);
+        EXPECT_EQ(rows[i]->index, i < 3 ? 2 : 0);
+    }
+    std::vector<GuiElement*> ok = elements_of(GUI_BUTTON_BACK), back = elements_of(GUI_BUTTON_OK);
+    ASSERT_EQ(ok.size(), 1u);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_STREQ(static_cast<const char*>(ok[0]->label), "OK");
+    EXPECT_EQ(ok[0]->y, 370);
+    EXPECT_EQ(gui_element_action(ok[0]), menu_aftermath_next);
+    EXPECT_STREQ(static_cast<const char*>(back[0]->label), "BACK");
+    EXPECT_EQ(back[0]->index, 1);
+    EXPECT_EQ(gui_element_action(back[0]), menu_open_aftermath);
+    EXPECT_EQ(g_menu_selected, back[0]);
+    EXPECT_EQ(g_unlocked[CHEAT_NINE_LIVES], 1);
+    EXPECT_EQ(g_unlocked[CHEAT_RESTORE], 0);
+    gui_free_all();
+}
+
+TEST_F(EndingTest, InArcadeModeTheEndingRunsUnattendedToItsEnd) {
+    // Once with a tick on every frame, once with frames that carry no tick between them (a faster
+    // display): the verdict presses NEXT by itself and nothing is unlocked.
+    for (int every : {1, 3}) {
+        SCOPED_TRACE(every);
+        g_cfg_arcade_mode = 1;
+        for (uint8_t& u : g_unlocked) u = 0;
+        g_screen = 255;
+        ent_clear_all();
+        gui_free_all();
+        g_menu_state = MENU_NONE;
+        g_menu_request = MENU_NONE;
+        game_set_screen(SCREEN_ENDING);
+        int frames = 0;
+        bool saw_aftermath = false;
+        const int kBound = 3 * (12 * 374 + 150 + 1001 + 400);
+        while (g_frame_fn == screen_ending && frames < kBound) {
+            step(frames % every == 0);
+            ++frames;
+            if (g_menu_state == MENU_AFTERMATH) saw_aftermath = true;
+            EXPECT_NE(g_menu_state, MENU_SECRETS);
+        }
+        EXPECT_LT(frames, kBound);
+        EXPECT_TRUE(saw_aftermath);
+        EXPECT_EQ(g_frame_fn, screen_main_menu);
+        for (uint8_t u : g_unlocked) EXPECT_EQ(u, 0);
+    }
+    g_cfg_arcade_mode = 0;
+}
+
+TEST_F(EndingTest, ThePreviewGoesThroughBothVerdictMenusWithTheKeysToTheNameEntry) {
+    hiscore_defaults();
+    for (uint8_t& u : g_unlocked) u = 0;
+    game_set_screen(SCREEN_INTRO);
+    key[KEY_F1] = 1;
+    step(true);
+    key[KEY_F1] = 0;
+    ASSERT_EQ(g_frame_fn, screen_ending);
+    for (int i = 0; i < 20000 && g_menu_state != MENU_AFTERMATH; ++i) step(true, {CTL_ACTION});
+    ASSERT_EQ(g_menu_state, MENU_AFTERMATH);
+    auto settle = [this] {
+        for (int i = 0; i < 100 && (g_menu_fade < 100 || g_menu_request != MENU_NONE); ++i) step(true);
+    };
+    settle();
+    step(true, {CTL_ACTION});  // NEXT
+    settle();
+    ASSERT_EQ(g_menu_state, MENU_SECRETS);
+    EXPECT_EQ(g_unlocked[CHEAT_RESTORE], 1);
+    EXPECT_EQ(g_unlocked[CHEAT_NINE_LIVES], 1);
+    EXPECT_EQ(g_unlocked[CHEAT_NINE_CONTINUES], 1);
+    EXPECT_EQ(g_unlocked[CHEAT_ALL_WEAPONS], 0);
+    step(true, {CTL_ACTION});  // BACK
+    settle();
+    ASSERT_EQ(g_menu_state, MENU_AFTERMATH);
+    step(true, {CTL_ACTION});  // NEXT again
+    settle();
+    ASSERT_EQ(g_menu_state, MENU_SECRETS);
+    step(true, {CTL_UP});
+    step(true, {CTL_ACTION});  // OK
+    EXPECT_EQ(g_story_page, 16);
+    for (int i = 0; i < 400 && g_frame_fn == screen_ending; ++i) step(false);
+    EXPECT_EQ(g_frame_fn, screen_hiscore_entry);
 }
