@@ -123,7 +123,8 @@ const char* const kStory3[] = {
     "ZERO WAITS IN THE ICE.",
     "",
     "HALF OF THE ROAD LIES BEHIND",
-    "YOU. DO NOT LOOK BACK.",
+    "YOU. DO NOT LOOK BACK, AND",
+    "DO NOT SLOW DOWN.",
     nullptr,
 };
 
@@ -142,7 +143,8 @@ const char* const kStory4[] = {
     "",
     "BREAK THE RELAY, AND THE",
     "INVADERS ARE CUT OFF FROM",
-    "THEIR QUEEN.",
+    "THE ONE WHO SENT THEM.",
+    "ONE WORLD REMAINS AFTER IT.",
     nullptr,
 };
 
