@@ -32,8 +32,6 @@ const char* const kHelpLevel[] = {"Enter this level.", nullptr};
 // Final, sub-boss, lock and bonus levels are played once: completed, they stay shut.
 constexpr uint32_t kSpecial = NODE_BOSS | NODE_SUBBOSS | NODE_RANK_ANY | NODE_BONUS;
 
-void* action(void (*fn)()) { return reinterpret_cast<void*>(fn); }
-
 void flash() { fade_set(1, 1, 1, 1); }
 
 GuiElement* element(uint8_t type, float x, float y, float w, float h, int32_t index, const void* label,
@@ -92,9 +90,9 @@ void build_world_map() {
     } else {
         element(GUI_TEXT_CENTER, 555, 10, 0, 0, 5, "WORLD MAP", nullptr, nullptr);
         GuiElement* give_up =
-            element(GUI_BUTTON_BACK, 480, 100, 150, 40, 1, "GIVE UP", action(menu_open_pause), kHelpGiveUp);
+            element(GUI_BUTTON_BACK, 480, 100, 150, 40, 1, "GIVE UP", gui_action_value(menu_open_pause), kHelpGiveUp);
         GuiElement* options =
-            element(GUI_BUTTON, 480, 50, 150, 40, 0, "OPTIONS", action(menu_open_options), kHelpOptions);
+            element(GUI_BUTTON, 480, 50, 150, 40, 0, "OPTIONS", gui_action_value(menu_open_options), kHelpOptions);
         element(GUI_HELP_LINE, 10, 460, 620, 20, 7, nullptr, nullptr, nullptr);
         g_menu_back = give_up;
         g_menu_selected = g_menu_state == MENU_PAUSE ? give_up : options;
@@ -104,7 +102,7 @@ void build_world_map() {
     for (int32_t i = 11; i >= 0; --i) {
         const LevelNode& n = g_level_nodes[i];
         if (!(n.flags & NODE_PRESENT)) continue;
-        const void* label = reinterpret_cast<const void*>(static_cast<intptr_t>(i));
+        const void* label = gui_tag(i);
         GuiElement* el;
         if (n.reachable) {
             bool timeout = false;

@@ -214,8 +214,6 @@ const PageOfStep kPageOfStep[15] = {{0, kPage1},   {1, kPage2},   {2, kPage3},  
                                     {7, kPage6},   {8, kPage7},   {10, kPage8},  {12, kPage9},  {13, kPage10},
                                     {15, kPage11}, {16, kPage12}, {17, kPage13}, {19, kPage14}, {20, kPage15}};
 
-void* action(void (*fn)()) { return reinterpret_cast<void*>(fn); }
-
 }  // namespace
 
 const char* const* const g_tutorial_pages[15] = {kPage1, kPage2,  kPage3,  kPage4,  kPage5,  kPage6,  kPage7, kPage8,
@@ -357,7 +355,7 @@ void menu_tutorial_next() {
 
 void menu_build_tutorial_page() {
     GuiElement* ok = gui_create(GUI_BUTTON_OK);
-    gui_set_action(ok, 0, g_tutorial_step == 20 ? "EXIT" : "OK", action(menu_tutorial_next));
+    gui_set_action(ok, 0, g_tutorial_step == 20 ? "EXIT" : "OK", gui_action_value(menu_tutorial_next));
     int32_t page = tutorial_page_of_step(g_tutorial_step);
     if (page == 0) {
         // An exercise (or a step past the last page) has no page of its own: the last page.

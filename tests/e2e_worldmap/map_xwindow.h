@@ -1,0 +1,13 @@
+// X-side helpers of the world-map end-to-end test; Xlib stays in map_xwindow.cpp (its macros
+// clash with gtest).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Waits until `display` answers with a screen of the given depth and the OpenGL extension.
+bool map_x_ready(const std::string& display, int depth, int timeout_ms);
+// The viewable window titled `title` on `display`, 0 when there is none.
+unsigned long map_x_find(const std::string& display, const char* title);
+// The window's pixels, RGBA top row first; empty when it cannot be read.
+bool map_x_capture(const std::string& display, unsigned long window, int* w, int* h, std::vector<uint8_t>* rgba);
