@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs each for SECONDS (default 60) from the seed corpus the resource generator writes
-# (<build>/fuzz-seeds, from build-test/ or build/). Exits non-zero when a target finds a crash;
+# (<build>/fuzz-seeds, from build-test/ or build/) and from tests/fuzz/seeds/. Exits non-zero when a target finds a crash;
 # the crashing input is kept in build-fuzz/artifacts/.
 set -euo pipefail
 SECS=${1:-60}
@@ -17,23 +17,25 @@ FLAGS=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -f
        -I"$ROOT" $(pkg-config --cflags allegro zlib))
 LIBS=($(pkg-config --libs allegro allegrogl zlib) -lGL)
 SOURCES=(engine/qar.cpp engine/tga.cpp engine/poly.cpp engine/font.cpp engine/anim.cpp engine/list.cpp
-         tests/fuzz/fuzz_support.cpp)
+         game/store.cpp game/hiscore_file.cpp game/snapshot_file.cpp tests/fuzz/fuzz_support.cpp)
 OBJS=()
 for s in "${SOURCES[@]}"; do
   o="$OUT/obj/$(basename "${s%.cpp}").o"
-  if [ ! -f "$o" ] || [ "$ROOT/$s" -nt "$o" ] || [ -n "$(find "$ROOT/engine" "$ROOT/tests/fuzz" -name '*.h' -newer "$o" -print -quit)" ]; then
+  if [ ! -f "$o" ] || [ "$ROOT/$s" -nt "$o" ] || [ -n "$(find "$ROOT/engine" "$ROOT/game" "$ROOT/tests/fuzz" -name '*.h' -newer "$o" -print -quit)" ]; then
     "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer-no-link -c "$ROOT/$s" -o "$o"
   fi
   OBJS+=("$o")
 done
 status=0
-for target in qar tga shape font; do
+for target in qar tga shape font hiscore snapshot; do
   exe="$OUT/fuzz_$target"
   "$CXX" "${FLAGS[@]}" -fsanitize=fuzzer "$ROOT/tests/fuzz/fuzz_$target.cpp" "${OBJS[@]}" "${LIBS[@]}" -o "$exe"
   corpus="$OUT/corpus/$target"
   mkdir -p "$corpus"
   seed_dir=""
   if [ -n "$SEEDS" ] && [ -d "$SEEDS/$target" ]; then seed_dir="$SEEDS/$target"; fi
+  # The player's files have hand-made fixtures in the tree, raw and packed.
+  if [ -d "$ROOT/tests/fuzz/seeds/$target" ]; then seed_dir="$seed_dir $ROOT/tests/fuzz/seeds/$target"; fi
   log="$OUT/fuzz_$target.log"
   if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
      LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \

@@ -5,6 +5,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -166,6 +167,7 @@ struct ScoresTest : testing::Test {
         clear_faults();
         g_test_boxes.clear();
         g_cfg_logging = LOGGING_ON;
+        if (g_log_file) std::fclose(g_log_file);  // SetUp run again for the next row of a table
         g_log_file = std::tmpfile();
         g_cfg_arcade_mode = 0;
         g_cfg_dynamic_resources = 0;
@@ -186,7 +188,12 @@ struct ScoresTest : testing::Test {
         g_cfg_logging = LOGGING_OFF;
     }
 
-    // The log's lines since the test began, without the level prefix.
+    static void clear_log() {
+        std::fflush(g_log_file);
+        if (ftruncate(fileno(g_log_file), 0) != 0) std::perror("ftruncate");
+        std::rewind(g_log_file);
+    }
+    // The log's lines since the test began (or the last clear_log), without the level prefix.
     static std::vector<std::string> log_lines() {
         std::vector<std::string> out;
         std::fflush(g_log_file);

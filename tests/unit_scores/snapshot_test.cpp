@@ -170,7 +170,7 @@ TEST_F(SnapshotTest, DamagedFilesLeaveEverythingAsItWas) {
         HiscoreEntry table[10];
         std::memcpy(table, g_hiscores, sizeof table);
         RunState before = RunState::now();
-        std::fseek(g_log_file, 0, SEEK_SET);
+        clear_log();
         EXPECT_EQ(snapshot_load(), 0);
         EXPECT_TRUE(RunState::now() == before);
         EXPECT_EQ(std::memcmp(table, g_hiscores, sizeof table), 0);
@@ -178,7 +178,6 @@ TEST_F(SnapshotTest, DamagedFilesLeaveEverythingAsItWas) {
         EXPECT_EQ(g_unlocked[2], 1);
         EXPECT_EQ(log_count("Unable to load saved game, consistency error.\n"), r.lines);
         EXPECT_EQ(r.cut != 0, file_exists("resource/snapshot.qar"));  // a failed load deletes nothing
-        std::freopen(nullptr, "w+", g_log_file);
         g_unlocked[2] = 0;
     }
 }

@@ -1,0 +1,271 @@
+// Both rotations with each step made to fail in turn, a full disk, and the process killed between
+// steps: afterwards the previous table, unlocks and saved game still load, and the next save works.
+#include <unistd.h>
+
+#include <functional>
+
+#include "scores_fixture.h"
+
+namespace scores {
+namespace {
+
+constexpr int32_t kPreviousRun = 4242, kNewRun = 9999;
+
+void set_run(int32_t score) {
+    g_score = score;
+    g_rank = 1;
+    g_difficulty = 2;
+    g_lives = 3;
+    g_world = 1;
+    g_node = -1;
+    g_carried_hull = g_carried_shield = 100;
+    std::memset(g_weapon_owned, 0, 6);
+    g_weapon_owned[0] = 1;
+}
+
+struct Case {
+    const char* name;
+    bool snapshot;                       // the saved game's rotation, else the high scores'
+    std::function<void()> setup;         // before the save
+    std::vector<Fault> faults;
+    int32_t result;
+    const char* box;                     // the message box shown, or null
+    const char* line;                    // a log line written, or null
+    bool no_earlier_game = false;        // no saved game on disk before the save
+    std::function<void()> cleanup = [] {};
+    bool writes_lost = false;            // every write reports success, and the file stays empty
+};
+
+// Puts the state a player has on disk: a table, an unlocked secret, a saved game.
+void previous_state() {
+    hiscore_clear_all();
+    hiscore_defaults();
+    hiscore_set_entry(0, "PREVIOUS", 77777, 5);
+    std::memset(g_unlocked, 0, sizeof g_unlocked);
+    g_unlocked[1] = 1;
+    ASSERT_EQ(hiscore_save(), 1);
+    set_run(kPreviousRun);
+    ASSERT_EQ(snapshot_save(), 1);
+}
+
+struct Rotation : ScoresTest {
+    void SetUp() override {
+        ScoresTest::SetUp();
+        previous_state();
+    }
+
+    // From disk alone: the table (entry 0 named table), the unlock, and the saved game (its
+    // score run; 0 for none).
+    void expect_stored(const std::vector<std::string>& tables, std::vector<int32_t> runs) {
+        clear_faults();
+        hiscore_clear_all();
+        std::memset(g_unlocked, 0, sizeof g_unlocked);
+        std::memset(g_snapshot_token, 0, sizeof g_snapshot_token);
+        EXPECT_EQ(hiscore_load(), 1);
+        bool known = false;
+        for (const std::string& t : tables) known = known || t == g_hiscores[0].name;
+        EXPECT_TRUE(known) << "table starts with " << g_hiscores[0].name;
+        EXPECT_EQ(g_unlocked[1], 1);
+        set_run(0);
+        int32_t loaded = snapshot_load() ? g_score : 0;
+        bool ok = false;
+        for (int32_t r : runs) ok = ok || r == loaded;
+        EXPECT_TRUE(ok) << "saved game loaded with score " << loaded;
+    }
+
+    void expect_next_save_works() {
+        clear_faults();
+        hiscore_set_entry(0, "NEXT", 88888, 5);
+        EXPECT_EQ(hiscore_save(), 1);
+        set_run(5151);
+        EXPECT_EQ(snapshot_save(), 1);
+        expect_stored({"NEXT"}, {5151});
+    }
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+struct RotationFaults : Rotation, testing::WithParamInterface<Case> {};
+
+TEST_P(RotationFaults, PreviousDataStillLoadsAndTheNextSaveWorks) {
+    const Case& c = GetParam();
+    if (c.no_earlier_game) std::remove("resource/snapshot.qar");
+    c.setup();
+    install_faults(c.faults);
+    lose_writes() = c.writes_lost;
+    g_test_boxes.clear();
+    clear_log();
+    uint8_t token[16];
+    std::memcpy(token, g_snapshot_token, 16);
+    int32_t result;
+    if (c.snapshot) {
+        set_run(kNewRun);
+        result = snapshot_save();
+    } else {
+        hiscore_set_entry(0, "NEW", 99999, 5);
+        result = hiscore_save();
+    }
+    clear_faults();
+    EXPECT_EQ(result, c.result);
+    if (c.box) {
+        ASSERT_EQ(g_test_boxes.size(), 1u);
+        EXPECT_EQ(g_test_boxes[0], c.box);
+    } else {
+        EXPECT_TRUE(g_test_boxes.empty()) << g_test_boxes[0];
+    }
+    if (c.line) {
+        EXPECT_EQ(log_count(c.line), 1);
+    }
+    if (!result) {
+        EXPECT_EQ(std::memcmp(token, g_snapshot_token, 16), 0) << "a failed save changed the token";
+    }
+    c.cleanup();
+
+    std::vector<std::string> tables = {result && !c.snapshot ? "NEW" : "PREVIOUS"};
+    int32_t run = result && c.snapshot ? kNewRun : c.no_earlier_game ? 0 : kPreviousRun;
+    expect_stored(tables, {run});
+    expect_next_save_works();
+}
+
+const char kTempBox[] = "Unable to save high scores - temp creation error!\n";
+const char kBackupBox[] = "Unable to save high scores - backup creation error!\n";
+const char kReplaceBox[] = "Unable to save high scores - replacement error!\n";
+const char kGameBackupBox[] = "Unable to save game - backup creation error!\n";
+const char kGameReplaceBox[] = "Unable to save game - replacement error!\n";
+const char kGameFailed[] = "Unable to save game.\n";
+
+void none() {}
+std::function<void()> folder(const char* path) {
+    return [path] { block_with_folder(path); };
+}
+std::function<void()> unfolder(const char* path) {
+    return [path] { unblock(path); };
+}
+std::function<void()> full_disk(const char* path) {
+    return [path] { ASSERT_EQ(symlink("/dev/full", path), 0); };
+}
+std::function<void()> unlink_path(const char* path) {
+    return [path] { unlink(path); };
+}
+// The main file sits in the way as a folder, its content only in the backup: a save that was
+// stopped between its two moves, and then something made a folder of the name.
+std::function<void()> main_in_backup(const char* main, const char* backup) {
+    return [main, backup] {
+        ASSERT_EQ(std::rename(main, backup), 0);
+        block_with_folder(main);
+    };
+}
+
+const Case kCases[] = {
+    // The high scores.
+    {"ScoresFolderAtTemp", false, folder("resource/game.tmp"), {}, 0, kTempBox, nullptr, false,
+     unfolder("resource/game.tmp")},
+    {"ScoresFolderAtBackup", false, folder("resource/game.old"), {}, 0, kBackupBox, nullptr, false,
+     unfolder("resource/game.old")},
+    {"ScoresFolderAtMain", false, main_in_backup("resource/game.qar", "resource/game.old"), {}, 0, kReplaceBox,
+     nullptr, false, unfolder("resource/game.qar")},
+    {"ScoresOpenFails", false, none, {{OP_OPEN_WRITE, "game.tmp"}}, 0, kTempBox, nullptr},
+    {"ScoresDiskFullAtOnce", false, none, {{OP_PUT, "game.tmp", 0}}, 0, kTempBox, nullptr},
+    {"ScoresDiskFullAtByte100", false, none, {{OP_PUT, "game.tmp", 100}}, 0, kTempBox, nullptr},
+    {"ScoresCloseFails", false, none, {{OP_CLOSE, "game.tmp"}}, 0, kTempBox, nullptr},
+    {"ScoresSyncFails", false, none, {{OP_SYNC, "game.tmp"}}, 0, kTempBox, nullptr},
+    {"ScoresDevFull", false, full_disk("resource/game.tmp"), {}, 0, kTempBox, nullptr, false,
+     unlink_path("resource/game.tmp")},
+    {"ScoresWritesLost", false, none, {}, 0, kTempBox, nullptr, false, [] {}, true},
+    {"ScoresBackupFails", false, none, {{OP_BACKUP, "game.qar"}}, 0, kBackupBox, nullptr},
+    {"ScoresFinalMoveFails", false, none, {{OP_RENAME, "game.tmp"}}, 0, kReplaceBox, nullptr},
+    {"ScoresBackupNotRemoved", false, none, {{OP_REMOVE, "game.old"}}, 1, nullptr,
+     "High scores saved, but removal of old backup failed.\n"},
+    {"ScoresStaleBackup", false, [] { write_file("resource/game.old", "stale"); }, {}, 1, nullptr, nullptr},
+    // The saved game.
+    {"GameFolderAtTemp", true, folder("resource/snapshot.tmp"), {}, 0, nullptr, kGameFailed, false,
+     unfolder("resource/snapshot.tmp")},
+    {"GameFolderAtBackup", true, folder("resource/snapshot.old"), {}, 0, kGameBackupBox, nullptr, false,
+     unfolder("resource/snapshot.old")},
+    {"GameFolderAtMain", true, main_in_backup("resource/snapshot.qar", "resource/snapshot.old"), {}, 0,
+     kGameReplaceBox, nullptr, false, unfolder("resource/snapshot.qar")},
+    {"GameDiskFull", true, none, {{OP_PUT, "snapshot.tmp", 10}}, 0, nullptr, kGameFailed},
+    {"GameDevFull", true, full_disk("resource/snapshot.tmp"), {}, 0, nullptr, kGameFailed, false,
+     unlink_path("resource/snapshot.tmp")},
+    {"GameWritesLost", true, none, {}, 0, nullptr, kGameFailed, false, [] {}, true},
+    {"GameSyncFails", true, none, {{OP_SYNC, "snapshot.tmp"}}, 0, nullptr, kGameFailed},
+    {"GameBackupFails", true, none, {{OP_BACKUP, "snapshot.qar"}}, 0, kGameBackupBox, nullptr},
+    {"GameFinalMoveFails", true, none, {{OP_RENAME, "snapshot.tmp"}}, 0, kGameReplaceBox, nullptr},
+    {"GameScoresTempFails", true, folder("resource/game.tmp"), {}, 0, kTempBox, kGameFailed, false,
+     unfolder("resource/game.tmp")},
+    {"GameScoresFinalMoveFails", true, none, {{OP_RENAME, "game.tmp"}}, 0, kReplaceBox, kGameFailed},
+    {"GameScoresFailWithoutEarlierGame", true, folder("resource/game.tmp"), {}, 0, kTempBox, kGameFailed, true,
+     unfolder("resource/game.tmp")},
+    {"GameBackupNotRemoved", true, none, {{OP_REMOVE, "snapshot.old"}}, 1, nullptr,
+     "Game saved, but removal of old backup failed.\n"},
+    {"GameScoresBackupNotRemoved", true, none, {{OP_REMOVE, "game.old"}}, 1, nullptr,
+     "High scores saved, but removal of old backup failed.\n"},
+    {"GameStaleBackup", true, [] { write_file("resource/snapshot.old", "stale"); }, {}, 1, nullptr,
+     "Game saved successfully.\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachStep, RotationFaults, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// Killing the process before each step in turn.
+enum KillWhat { KILL_SCORES, KILL_GAME_SAVE, KILL_GAME_LOAD };
+KillWhat s_what;
+int s_step;
+
+void killed_child() {
+    install_faults({});
+    hiscore_load();
+    if (s_what == KILL_SCORES) hiscore_set_entry(0, "NEW", 99999, 5);
+    if (s_what == KILL_GAME_SAVE) set_run(kNewRun);
+    kill_at() = s_step;
+    if (s_what == KILL_SCORES) hiscore_save();
+    if (s_what == KILL_GAME_SAVE) snapshot_save();
+    if (s_what == KILL_GAME_LOAD) snapshot_load();
+}
+
+struct RotationKills : Rotation {
+    std::string scores, game;
+    void SetUp() override {
+        Rotation::SetUp();
+        scores = read_file("resource/game.qar");
+        game = read_file("resource/snapshot.qar");
+    }
+    void restore_disk() {
+        for (const char* f : {"resource/game.qar", "resource/game.tmp", "resource/game.old", "resource/snapshot.qar",
+                              "resource/snapshot.tmp", "resource/snapshot.old"})
+            std::remove(f);
+        write_file("resource/game.qar", scores);
+        write_file("resource/snapshot.qar", game);
+    }
+    // Kills a child before step 1, 2, ... until one finishes; returns the steps seen.
+    int kill_each_step(KillWhat what, const std::vector<std::string>& tables, const std::vector<int32_t>& runs) {
+        s_what = what;
+        for (s_step = 1; s_step < 100; ++s_step) {
+            SCOPED_TRACE("killed before step " + std::to_string(s_step));
+            restore_disk();
+            int code = run_in_child(killed_child);
+            expect_stored(tables, runs);
+            expect_next_save_works();
+            if (code == 0) return s_step;
+            EXPECT_EQ(code, -SIGKILL);
+        }
+        return 0;
+    }
+};
+
+TEST_F(RotationKills, HighScoreSave) {
+    EXPECT_GT(kill_each_step(KILL_SCORES, {"PREVIOUS", "NEW"}, {kPreviousRun}), 8);
+}
+
+TEST_F(RotationKills, SavedGameSave) {
+    EXPECT_GT(kill_each_step(KILL_GAME_SAVE, {"PREVIOUS"}, {kPreviousRun, kNewRun}), 16);
+}
+
+// Once the new token is in the high-score file the saved game has been used up; before that it
+// still loads. Either way the table and the unlocks stay.
+TEST_F(RotationKills, SavedGameLoad) {
+    EXPECT_GT(kill_each_step(KILL_GAME_LOAD, {"PREVIOUS"}, {kPreviousRun, 0}), 8);
+}
+
+}  // namespace
+}  // namespace scores
