@@ -21,7 +21,6 @@ struct StoryTest : LevelTest {
         g_unlock_level = 0;
         g_input_devices = 0;
         g_cfg_skip_intro = 0;
-        hiscore_defaults();  // as game start-up leaves the table without a file
     }
 
     // One main-loop iteration; with tick 0 it carries no logic tick (a faster display).
