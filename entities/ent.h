@@ -199,7 +199,7 @@ extern float g_hud_shield_gauge, g_hud_shield_pulse;
 extern uint8_t g_hud_weapon_bar_state;
 extern int32_t g_tutorial_step;
 extern int32_t g_tutorial_goals[6];
-// The tutorial's target drone, or null; cleared whenever its record is removed, like g_player.
+// The tutorial's target drone, or null; cleared when its record is removed.
 extern Entity* g_tutorial_drone;
 
 // The most records the pool keeps, whatever the EntityCache setting.

@@ -381,8 +381,10 @@ int32_t ent_fire(Entity* s) {
         s->charge = 0;
         return 0;
     }
-    // The tutorial ticks off each weapon the ship fires; weapon 0 has no goal.
-    if (in_tutorial() && s == g_player && s->weapon >= 1 && s->weapon <= 6) g_tutorial_goals[s->weapon - 1] = 1;
+    // The weapons exercise ticks off each weapon the ship fires; the other exercises have their
+    // own goals in these flags. Weapon 0 has no goal.
+    if (in_tutorial() && g_tutorial_step == 5 && s == g_player && s->weapon >= 1 && s->weapon <= 6)
+        g_tutorial_goals[s->weapon - 1] = 1;
     const uint8_t weapon = s->weapon;
     Outcome o = fire_weapon(s);
     if (o == STOPPED) return 0;

@@ -19,7 +19,7 @@
 #include "menu/menu.h"
 
 int32_t g_score, g_rank, g_lives;
-uint8_t g_difficulty = 1, g_world;
+uint8_t g_difficulty, g_world;  // 0 until the first run starts
 int32_t g_node = -1, g_continues;
 uint8_t g_levels_completed;
 uint32_t g_total_clear_time, g_total_time_prev;

@@ -1,12 +1,14 @@
-// The tutorial screen: its hands-on exercises between the tutorial's text pages.
+// The tutorial screen: its hands-on exercises, their objectives and the text overlay.
 #pragma once
 #include <cstdint>
 
-// g_tutorial_step, g_tutorial_goals and g_tutorial_drone live with the entities (entities/ent.h),
-// which tick the goals off and forget the drone when its record goes.
+struct Entity;
 
-// Ticks still to wait once the objectives are met: 240 for an exercise, -100 on a text page.
-extern int32_t g_tutorial_goal_delay;
-// 0..100: how far the objective and control lists have slid in; g_tutorial_glow_f = 1 - glow / 100.
-extern int32_t g_tutorial_glow;
-extern float g_tutorial_glow_f;
+// g_tutorial_step and g_tutorial_goals live with the entities (entities/ent.h), which set goals.
+extern int32_t g_tutorial_goal_delay;  // ticks to wait once every objective is met
+extern int32_t g_tutorial_glow;        // 0..100: how far the objective and control lists are in
+extern float g_tutorial_glow_f;        // 1 - g_tutorial_glow / 100
+
+void draw_tutorial_background();
+// 1 when the objectives of the exercise of step `step` are all met (0 for a step without one).
+int32_t tutorial_goals_met(int32_t step);

@@ -16,6 +16,7 @@
 #include "entities/ent.h"
 #include "entities/flash.h"
 #include "game/game.h"
+#include "game/hiscore.h"
 #include "game/hud.h"
 #include "game/level.h"
 #include "game/screen.h"
@@ -100,6 +101,7 @@ struct LevelTest : testing::Test {
         static const uint8_t kReload[6] = {10, 20, 60, 90, 120, 120};
         for (int i = 0; i < 6; ++i) g_weapon_reload[i] = kReload[i];
         worldmap_setup(1);
+        hiscore_defaults();  // the table game start-up leaves without a file
         srand(1234);
     }
     void TearDown() override {
