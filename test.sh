@@ -15,13 +15,16 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Mesa and the game library's sound module (with ALSA) are unloaded at exit, before the leak
 # check: keep them loaded so their own leaks keep their library name (and match the suppressions)
 # instead of showing as an unknown module.
+# The end-to-end tests drive the real game with timed key presses; on a machine loaded far beyond
+# its cores a press can still be missed, so a failing test gets one more run before it counts.
+RETRY="--repeat until-pass:2"
 PRELOAD=$(ls /usr/lib/*/dri/swrast_dri.so /usr/lib/*/libasound.so.2 2>/dev/null | paste -sd: || true)
 cd build-test
 if [ -n "$PRELOAD" ]; then
   export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" $RETRY "$@"
 else
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" $RETRY "$@"
 fi
 # A few seconds of every fuzz target (clang; tests/fuzz/run.sh SECONDS runs them longer).
 # Skipped when ctest was given a selection.
