@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include "../e2e_worldmap/map_xwindow.h"
 #include "game/store.h"
 #include "support/support.h"
+
+void scores_x_ignore_errors();
 
 namespace {
 
@@ -59,6 +62,24 @@ struct XServer {
     }
     ~XServer() { stop(); }
 };
+
+// Waits until the file is there (or gone).
+bool wait_file(const std::string& path, bool there, int ms) {
+    for (int t = 0; t < ms; t += 100) {
+        if (file_exists(path) == there) return true;
+        pause_ms(100);
+    }
+    return file_exists(path) == there;
+}
+
+// Waits until the game's log names the world map's music: the map screen has been entered.
+bool wait_map(const TempDir& dir, int ms) {
+    for (int t = 0; t < ms; t += 200) {
+        if (read_file(dir.file("system.log")).find("worldmap.qar") != std::string::npos) return true;
+        pause_ms(200);
+    }
+    return false;
+}
 
 struct Game {
     const XServer& x;
@@ -117,12 +138,55 @@ struct Game {
         unsigned long w = map_x_find(x.display, "Solvar");
         if (w && map_x_capture(x.display, w, &img.w, &img.h, &img.rgba)) write_png(artifact_path(name), img);
     }
+    // Until the menu panel on the right stands still with a selected (bright) button in it: the
+    // menu is built and faded in, so the next key reaches it. The game may run slowly on a busy
+    // machine, so this waits on what is shown rather than for a fixed time.
+    bool settled(int ms = 10000) const {
+        std::vector<uint8_t> last;
+        for (int t = 0; t < ms; t += 250) {
+            Image img;
+            unsigned long w = map_x_find(x.display, "Solvar");
+            if (w && map_x_capture(x.display, w, &img.w, &img.h, &img.rgba) && img.w == 640 && img.h == 480) {
+                std::vector<uint8_t> panel;
+                int run = 0, longest = 0;
+                for (int y = 40; y < 360; ++y) {
+                    for (int px = 480; px < 632; ++px) {
+                        const uint8_t* p = img.at(px, y);
+                        panel.push_back(static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3));
+                    }
+                    const uint8_t* b = img.at(490, y);
+                    run = b[0] > 150 && b[1] > 150 && b[2] > 150 ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+                // Stars may twinkle behind the panel: a few changed pixels still count as still.
+                int changed = 0;
+                if (last.size() == panel.size())
+                    for (size_t i = 0; i < panel.size(); ++i) changed += std::abs(panel[i] - last[i]) > 30;
+                else
+                    changed = 1 << 30;
+                if (longest >= 20 && changed < 2000) return true;
+                last = panel;
+            }
+            pause_ms(250);
+        }
+        return false;
+    }
     // A key held long enough for the 60 Hz polling to see it, then released.
-    void key(const char* name, int settle_ms = 1500) const {
+    void key(const char* name, int settle_ms = 500) const {
+        settled();
         run(std::string("keydown ") + name);
         pause_ms(120);
         run(std::string("keyup ") + name);
         pause_ms(settle_ms);
+    }
+    // Return on the selected element until the file is there (or gone): a key the game missed
+    // while it was busy is given again; once it has acted, nothing more is pressed.
+    bool activate_until(const std::string& path, bool there) const {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            key("Return");
+            if (wait_file(path, there, 10000)) return true;
+        }
+        return false;
     }
     // The close button, as the window manager would send it; then the game's clean-up runs.
     bool close(int ms) {
@@ -134,15 +198,6 @@ struct Game {
         return false;
     }
 };
-
-// Waits until the file is there (or gone).
-bool wait_file(const std::string& path, bool there, int ms) {
-    for (int t = 0; t < ms; t += 100) {
-        if (file_exists(path) == there) return true;
-        pause_ms(100);
-    }
-    return file_exists(path) == there;
-}
 
 std::string unpacked(const std::string& path) {
     std::vector<uint8_t> b;
@@ -168,6 +223,7 @@ std::string table_of_pilots() {
 
 TEST(SavedGameEndToEnd, SaveExitFromTheMapThenLoadGameInASecondStart) {
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, nullptr), 0);  // to read the packed files
+    scores_x_ignore_errors();
     XServer x;
     ASSERT_FALSE(x.display.empty());
     TempDir dir(false);
@@ -190,16 +246,18 @@ TEST(SavedGameEndToEnd, SaveExitFromTheMapThenLoadGameInASecondStart) {
     {
         Game g(x, dir);
         ASSERT_TRUE(g.focus(30000)) << read_file(dir.file("output.txt"));
-        pause_ms(4000);   // the main menu fades in
         g.key("Return");  // NEW GAME
         g.key("Down");    // TUTORIAL -> EASY
-        g.key("Return", 4000);
+        g.key("Return", 1500);
+        EXPECT_TRUE(wait_map(dir, 30000));
+        pause_ms(1500);
+        g.settled();
         g.capture("e2e_scores_map.png");
         g.key("Escape");  // the map's back element: the give-up question, NO preselected
         g.key("Down");    // SAVE/EXIT
+        g.settled();
         g.capture("e2e_scores_save_exit.png");
-        g.key("Return", 3000);
-        ASSERT_TRUE(wait_file(snapshot, true, 5000)) << read_file(dir.file("system.log"));
+        ASSERT_TRUE(g.activate_until(snapshot, true)) << read_file(dir.file("system.log"));
         ASSERT_TRUE(g.close(20000));
         EXPECT_TRUE(WIFEXITED(g.status));
         first_run = unpacked(snapshot);
@@ -224,17 +282,18 @@ TEST(SavedGameEndToEnd, SaveExitFromTheMapThenLoadGameInASecondStart) {
     {
         Game g(x, dir);
         ASSERT_TRUE(g.focus(30000)) << read_file(dir.file("output.txt"));
-        pause_ms(4000);
         g.key("Down");  // NEW GAME -> LOAD GAME, there while a saved game exists
+        g.settled();
         g.capture("e2e_scores_load_game.png");
-        g.key("Return", 4000);
+        EXPECT_TRUE(g.activate_until(snapshot, false)) << "the loaded saved game is still there";
+        EXPECT_TRUE(wait_map(dir, 30000));
+        pause_ms(1500);
+        g.settled();
         g.capture("e2e_scores_loaded_map.png");
-        EXPECT_TRUE(wait_file(snapshot, false, 5000)) << "the loaded saved game is still there";
         // Saved again from the map it was loaded onto: the same run.
         g.key("Escape");
         g.key("Down");
-        g.key("Return", 3000);
-        ASSERT_TRUE(wait_file(snapshot, true, 5000)) << read_file(dir.file("system.log"));
+        ASSERT_TRUE(g.activate_until(snapshot, true)) << read_file(dir.file("system.log"));
         ASSERT_TRUE(g.close(20000));
         second_run = unpacked(snapshot);
         second_table = unpacked(game_qar);
