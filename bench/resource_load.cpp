@@ -71,7 +71,7 @@ double ms_since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-// What each screen draws besides its own picture (the spec's image lists of the screens).
+// What each screen draws besides its own picture (the pictures each screen's frame function uses).
 const char* const kIntroSlots[] = {"intro", "pc_logo"};
 const char* const kMenuSlots[] = {"gui_wbo", "player"};
 const char* const kMapSlots[] = {"gui_wbo", "guiex", "player"};
