@@ -46,6 +46,8 @@ struct XServer {
             std::string screen = "1024x768x" + std::to_string(depth);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
+            // and its output too: a server left behind must not hold the test runner's pipe open
+            dup2(devnull, 1);
             execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);

@@ -37,6 +37,8 @@ static pid_t start_server(int depth, std::string* display) {
         unsetenv("LD_PRELOAD");  // the server needs none of the test programs' preloads
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 2);
+        // and its output too: a server left behind must not hold the test runner's pipe open
+        dup2(devnull, 1);
         execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
