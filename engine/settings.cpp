@@ -169,12 +169,24 @@ std::string settings_clean_text(const std::string& raw) {
         size_t first = l.find_first_not_of(" \t");
         return first != std::string::npos && l[first] != '#' && l[first] != '[' && l.find('=') != std::string::npos;
     };
+    auto blank_or_comment = [](const std::string& l) {
+        size_t first = l.find_first_not_of(" \t");
+        return first == std::string::npos || l[first] == '#';
+    };
     std::string out;
+    bool in_section = false;  // then out ends with at least the header and its setting
     for (size_t i = 0; i < lines.size(); i++) {
+        // A line that is no setting, header or comment holds nothing to read, and the library's
+        // writer would put the keys it adds to that section under the next header it writes.
+        if (!header(lines[i]) && !setting(lines[i]) && !blank_or_comment(lines[i])) continue;
         if (header(lines[i])) {
             size_t j = i + 1;
             while (j < lines.size() && !header(lines[j]) && !setting(lines[j])) j++;
             if (j == lines.size() || header(lines[j])) continue;
+            // Nor does it find the end of a section that runs straight into the next header:
+            // the library's own files leave a blank line there.
+            if (in_section && out.compare(out.size() - 2, 2, "\n\n") != 0) out += '\n';
+            in_section = true;
         }
         out += lines[i];
         out += '\n';

@@ -47,6 +47,7 @@ void settings_save();
 // A settings file that is not text (a NUL byte), too large (over 4 MB) or unreadable gives every
 // default and is replaced at shut-down. Any other is given to the library's parser as this text:
 // without a leading UTF-8 byte-order mark, without the lines that hold bytes other than
-// printable ASCII and tabs, and without section headers that head no setting (line ends
-// become "\n").
+// printable ASCII and tabs, without lines that are no setting, header or comment, and without
+// section headers that head no setting; every other header gets a blank line before it (line
+// ends become "\n").
 std::string settings_clean_text(const std::string& raw);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/ctl.h"
 #include "engine/settings.h"
 #include "fuzz_support.h"
 
@@ -26,8 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) fwrite(data, 1, size, f);
     fclose(f);
     settings_load();
+    // A value changed in every section must come back from the written file as it was set.
+    g_cfg_music_vol = 17;
+    g_cfg_width = 1234;
+    g_cfg_quickturn_delay = 9;
+    g_controls[CTL_UP].code = 0x31610055u;
+    g_cfg_battery_conserver = 5;
     settings_save();
     settings_load();
     if (g_cfg_first_run != 0) abort();  // a written file always holds FirstRun = 0
+    if (g_cfg_music_vol != 17 || g_cfg_width != 1234 || g_cfg_quickturn_delay != 9 ||
+        g_controls[CTL_UP].code != 0x31610055u || g_cfg_battery_conserver != 5)
+        abort();
     return 0;
 }

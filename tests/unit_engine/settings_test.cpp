@@ -162,6 +162,10 @@ TEST_F(SettingsTest, DamagedFilesKeepWhatIsReadableAndAreWrittenBackClean) {
         {"a byte-order mark and CRLF", "\xEF\xBB\xBF[Audio]\r\nMusicVol = 77\r\n[Video]\r\nWidth = 800\r\n", 77, 80, 800},
         {"no line end at the end", "[Video]\nWidth = 800", 255, 80, 800},
         {"a section with no setting", "[Audio]\n# none yet\n[Video]\nWidth = 800\n", 255, 80, 800},
+        // Found by the fuzzer: the library wrote [System]'s keys under a later header.
+        {"a line that is no setting", "[System]\nLogging = 1\n2\n[Video]\nWidth = 800\n", 255, 80, 800},
+        {"a line that is no setting, last", "[Audio]\nMusicVol = 77\n[System]\nLogging = 0\n2\n", 77, 80, 640},
+        {"a section that runs into the next header", "[System]\nLogging = 0\n# c\n[Video]\nWidth = 800\n", 255, 80, 800},
         {"1 MB of random bytes", pseudo_random_bytes(1 << 20, 7), 255, 80, 640},
         {"only NUL bytes", std::string(4096, '\0'), 255, 80, 640},
         {"a NUL byte among settings", std::string("[Video]\nWidth = 800\n\0", 21), 255, 80, 640},
