@@ -161,7 +161,15 @@ std::string settings_clean_text(const std::string& raw) {
     }
     // A section header with no setting under it is left out too: the library's writer puts the
     // keys it adds to such a section under the next section's header instead.
+    // A header is "[name]" alone on its line: the library writes any other line that starts
+    // with '[' back as something it no longer reads as that section's header.
     auto header = [](const std::string& l) {
+        size_t first = l.find_first_not_of(" \t");
+        size_t end = l.find_last_not_of(" \t");
+        return first != std::string::npos && l[first] == '[' && l[end] == ']' &&
+               l.find_first_of("[]", first + 1) == end;
+    };
+    auto bracket_line = [](const std::string& l) {
         size_t first = l.find_first_not_of(" \t");
         return first != std::string::npos && l[first] == '[';
     };
@@ -174,23 +182,31 @@ std::string settings_clean_text(const std::string& raw) {
         return first == std::string::npos || l[first] == '#';
     };
     std::string out;
-    bool in_section = false;  // then out ends with at least the header and its setting
+    bool after_setting = false;  // then out holds at least a setting's line
     for (size_t i = 0; i < lines.size(); i++) {
-        // A line that is no setting, header or comment holds nothing to read, and the library's
-        // writer would put the keys it adds to that section under the next header it writes.
+        // A line that is no setting, header or comment holds nothing to read; the library would
+        // write it back as a key with an empty value (see below).
+        if (bracket_line(lines[i]) && !header(lines[i])) continue;
         if (!header(lines[i]) && !setting(lines[i]) && !blank_or_comment(lines[i])) continue;
         if (header(lines[i])) {
             size_t j = i + 1;
             while (j < lines.size() && !header(lines[j]) && !setting(lines[j])) j++;
             if (j == lines.size() || header(lines[j])) continue;
-            // Nor does it find the end of a section that runs straight into the next header:
-            // the library's own files leave a blank line there.
-            if (in_section && out.compare(out.size() - 2, 2, "\n\n") != 0) out += '\n';
-            in_section = true;
+            // The library's writer takes a section to end at a blank line, not at the next
+            // header: without one, the keys it adds go under a later header.
+            if (after_setting && out.compare(out.size() - 2, 2, "\n\n") != 0) out += '\n';
         }
+        if (setting(lines[i])) after_setting = true;
         out += lines[i];
         out += '\n';
     }
+    // After a last setting with an empty value the sections the writer adds get no blank line
+    // before them, and the section above takes their keys.
+    size_t last = out.rfind('\n', out.size() - 2);
+    std::string last_line = out.substr(last == std::string::npos ? 0 : last + 1);
+    size_t eq = last_line.find('=');
+    // (The library's parser skips every '=' and blank after the first '=' before the value.)
+    if (setting(last_line) && last_line.find_first_not_of(" \t=\n", eq + 1) == std::string::npos) out += '\n';
     return out;
 }
 

@@ -85,7 +85,8 @@ GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& 
     std::string cmd = "cp '" SOLVAR_BINARY_DIR "/solvar' '" + dir.path + "/'";
     EXPECT_EQ(system(cmd.c_str()), 0);
     if (file_exists(SOLVAR_BINARY_DIR "/resource")) {
-        cmd = "cp -r '" SOLVAR_BINARY_DIR "/resource' '" + dir.path + "/'";
+        // -n: files the test put in place first are not replaced by what the build folder holds.
+        cmd = "cp -rn '" SOLVAR_BINARY_DIR "/resource' '" + dir.path + "/'";
         EXPECT_EQ(system(cmd.c_str()), 0);
     }
     if (!cfg.empty()) write_file(dir.file("system.cfg"), cfg);

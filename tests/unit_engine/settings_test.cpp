@@ -162,10 +162,6 @@ TEST_F(SettingsTest, DamagedFilesKeepWhatIsReadableAndAreWrittenBackClean) {
         {"a byte-order mark and CRLF", "\xEF\xBB\xBF[Audio]\r\nMusicVol = 77\r\n[Video]\r\nWidth = 800\r\n", 77, 80, 800},
         {"no line end at the end", "[Video]\nWidth = 800", 255, 80, 800},
         {"a section with no setting", "[Audio]\n# none yet\n[Video]\nWidth = 800\n", 255, 80, 800},
-        // Found by the fuzzer: the library wrote [System]'s keys under a later header.
-        {"a line that is no setting", "[System]\nLogging = 1\n2\n[Video]\nWidth = 800\n", 255, 80, 800},
-        {"a line that is no setting, last", "[Audio]\nMusicVol = 77\n[System]\nLogging = 0\n2\n", 77, 80, 640},
-        {"a section that runs into the next header", "[System]\nLogging = 0\n# c\n[Video]\nWidth = 800\n", 255, 80, 800},
         {"1 MB of random bytes", pseudo_random_bytes(1 << 20, 7), 255, 80, 640},
         {"only NUL bytes", std::string(4096, '\0'), 255, 80, 640},
         {"a NUL byte among settings", std::string("[Video]\nWidth = 800\n\0", 21), 255, 80, 640},
@@ -191,6 +187,42 @@ TEST_F(SettingsTest, DamagedFilesKeepWhatIsReadableAndAreWrittenBackClean) {
         settings_load();
         EXPECT_EQ(g_cfg_width, c.width);
         EXPECT_EQ(g_cfg_first_run, 0);
+    }
+}
+
+// The library's writer puts the keys it adds to a section before the section's first blank line
+// and, after a last key with no value, adds sections without one: in these files (found by the
+// fuzzer) keys it wrote landed under another section's header and read back as defaults.
+TEST_F(SettingsTest, EveryChangedValueReadsBackWhereverTheFileHadItsSections) {
+    const char* texts[] = {
+        "[System]\nLogging = 1\n[Video]\nWidth = 800\n",
+        "[System]\nLogging = 0\n# c\n[Video]\nWidth = 800\n",
+        "[System]\nLogging = 1\n2\n[Video]\nWidth = 800\n",
+        "[Audio]\nMusicVol = 77\n[System]\nLogging = 0\n2\n",
+        "Musicl = 77\n[Video]\nWidth? = \n8",
+        "# c\n[Video]\nNote =\t \n",
+        "[Audio[Video]\nWidth = 600\n[System]\nLog= 4io]\n2\n",
+        "[Audio]= usicVol = utf8Video]\nWidth = 800\n[System]\nLogging = 1\n",
+        "[Audio]\nMusicV\x10l = 77\n[Vide0\n[System]\nLogging =  =",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        write_file("system.cfg", text);
+        settings_load();
+        g_cfg_music_vol = 17;
+        g_cfg_height = 600;
+        g_cfg_quickturn_delay = 9;
+        g_controls[CTL_UP].code = 0x31610055u;
+        g_cfg_battery_conserver = 5;
+        settings_save();
+        settings_load();
+        EXPECT_EQ(g_cfg_first_run, 0);
+        EXPECT_EQ(g_cfg_music_vol, 17);
+        EXPECT_EQ(g_cfg_height, 600);
+        EXPECT_EQ(g_cfg_quickturn_delay, 9);
+        EXPECT_EQ(g_controls[CTL_UP].code, 0x31610055u);
+        EXPECT_EQ(g_cfg_battery_conserver, 5);
+        EXPECT_TRUE(plain_text(read_file("system.cfg")));
     }
 }
 
