@@ -35,5 +35,5 @@ fi
 # Skipped when ctest was given a selection.
 cd ..
 if [ $# -eq 0 ]; then
-  tests/fuzz/run.sh 3
+  FUZZ_SEED=1 tests/fuzz/run.sh 3
 fi

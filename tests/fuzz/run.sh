@@ -2,9 +2,12 @@
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs each for SECONDS (default 60) from the seed corpus the resource generator writes
 # (<build>/fuzz-seeds, from build-test/ or build/) and from tests/fuzz/seeds/. Exits non-zero when a target finds a crash;
-# the crashing input is kept in build-fuzz/artifacts/.
+# the crashing input is kept in build-fuzz/artifacts/. FUZZ_SEED fixes libFuzzer's random seed, so
+# a short run finds the same inputs each time (the suite's run uses it; longer runs by hand explore).
 set -euo pipefail
 SECS=${1:-60}
+SEED_ARGS=()
+if [ -n "${FUZZ_SEED:-}" ]; then SEED_ARGS=(-seed="$FUZZ_SEED"); fi
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${FUZZ_OUT:-$ROOT/build-fuzz}
 SEEDS=""
@@ -50,7 +53,7 @@ for target in qar tga shape font hiscore snapshot settings; do
   log="$OUT/fuzz_$target.log"
   if ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
      LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
-     "$exe" -max_total_time="$SECS" -timeout="$TIMEOUT" -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 \
+     "$exe" -max_total_time="$SECS" -timeout="$TIMEOUT" -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 "${SEED_ARGS[@]}" \
        -artifact_prefix="$OUT/artifacts/${target}-" "$corpus" $seed_dir >"$log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "?")
