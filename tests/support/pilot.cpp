@@ -391,9 +391,33 @@ int next_node() {
 }
 
 // GIVE UP, SAVE/EXIT; the game closed and started again; the cheats back on; LOAD GAME.
+// What a saved game must bring back.
+struct Saved {
+    int32_t score, rank, lives, continues;
+    uint8_t difficulty, world, levels, cheated;
+    uint32_t clear_time;
+    uint8_t weapons[6];
+    uint32_t completed;  // bit i: node i completed
+    bool operator==(const Saved& o) const {
+        return score == o.score && rank == o.rank && lives == o.lives && continues == o.continues &&
+               difficulty == o.difficulty && world == o.world && levels == o.levels && cheated == o.cheated &&
+               clear_time == o.clear_time && std::memcmp(weapons, o.weapons, sizeof weapons) == 0 &&
+               completed == o.completed;
+    }
+};
+Saved saved_now() {
+    Saved v{g_score, g_rank, g_lives, g_continues, g_difficulty, g_world, g_levels_completed, g_cheated,
+            g_total_clear_time, {}, 0};
+    std::memcpy(v.weapons, g_weapon_owned, sizeof v.weapons);
+    for (int i = 0; i < 12; ++i)
+        if (g_level_nodes[i].flags & NODE_COMPLETED) v.completed |= 1u << i;
+    return v;
+}
+
 void save_and_reload() {
     int world = g_world;
     int32_t score = g_score;
+    const Saved before = saved_now();
     press(CTL_PAUSE_CANCEL);
     settle();
     if (g_menu_state != MENU_PAUSE) {
@@ -423,7 +447,7 @@ void save_and_reload() {
             step();
     }
     if (R.failed) return;
-    if (g_frame_fn != screen_world_map || g_world != world || g_score != score)
+    if (g_frame_fn != screen_world_map || !(saved_now() == before))
         fail("the loaded game is not the saved one: world " + std::to_string(g_world) + " score " +
              std::to_string(g_score) + ", saved world " + std::to_string(world) + " score " + std::to_string(score));
 }
@@ -432,6 +456,14 @@ void world_map() {
     settle();
     if (g_frame_fn != screen_world_map) return;
     if (g_menu_state == MENU_WORLD_STORY) {
+        // The page of the world just completed (the run has moved on to the next one).
+        const char* const* expected = g_world >= 1 && g_world <= 5 ? g_world_story_pages[g_world - 1] : nullptr;
+        bool shown = false;
+        for (GuiElement* el : elements()) shown |= el->type == GUI_TEXT_BLOCK && el->label == expected;
+        if (!shown) {
+            fail("the world-story page is not the completed world's");
+            return;
+        }
         R.s->story_pages.push_back(g_world);
         press(CTL_ACTION);  // NEXT
         settle();

@@ -33,6 +33,10 @@ struct WholeGame : LevelTest {
                     "max rank %d, %d ships lost\n",
                     name, secs, static_cast<long long>(s.ticks), s.ticks / 3600.0, s.levels.size(), s.score_at_ending,
                     s.max_rank, s.ships_lost);
+        std::printf("[ pilot    ] %s: sub-bosses beaten in worlds", name);
+        for (int w : s.subbosses_defeated) std::printf(" %d", w + 1);
+        std::printf("\n");
+        for (const std::string& l : s.aftermath) std::printf("[ pilot    ]   %s\n", l.c_str());
         return s;
     }
 
