@@ -63,6 +63,7 @@ struct Run {
     bool cheats_on = false;      // switched on in this start of the game
     bool load_pending = false;   // the game was closed after SAVE/EXIT: LOAD GAME next
     bool lost_ships_done = false;
+    bool run_started = false;    // a difficulty was chosen in this start of the game
     int levels_in_world = 0;     // confirmed in the world now played (a continue takes them back)
     std::vector<int> saved_worlds;
 };
@@ -241,6 +242,7 @@ void start_up() {
     for (int i = 0; i < 10000; ++i) ent_cache_one();
     bind_keyboard();
     R.cheats_on = false;
+    R.run_started = false;
     R.had_ship = false;
     game_set_screen(SCREEN_INTRO);
 }
@@ -292,9 +294,14 @@ void main_menu() {
     if (g_menu_state == MENU_MAIN) {
         if (!R.cheats_on) {
             switch_cheats_on();
+        } else if (R.run_started) {
+            fail("the run came back to the main menu before its ending");
         } else if (R.load_pending) {
             R.load_pending = false;
-            if (choose("LOAD GAME")) ++R.s->loads;
+            if (choose("LOAD GAME")) {
+                ++R.s->loads;
+                R.run_started = true;
+            }
         } else if (g_cfg_arcade_mode) {
             for (int i = 0; i < R.o->coins; ++i) {
                 press_raw(KEY_F12);
@@ -310,7 +317,7 @@ void main_menu() {
     if (g_menu_state == MENU_NEW_GAME) {
         static const char* const kLabels[4] = {"", "EASY", "NORMAL", "HARD"};
         int d = R.o->difficulty < 1 || R.o->difficulty > 3 ? 2 : R.o->difficulty;
-        choose(kLabels[d]);
+        if (choose(kLabels[d])) R.run_started = true;
         return;
     }
     fail("the main menu screen shows an unexpected menu");
