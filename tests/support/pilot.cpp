@@ -587,8 +587,10 @@ Entity* nearest(bool drops) {
 // Left or right towards the aim: the rotate keys turn the ship's target heading 0.06 a tick.
 void turn_to(float aim, std::vector<int>& held) {
     float d = angle_diff(aim, g_player->target_angle);
-    if (d > 0.04f) held.push_back(CTL_RIGHT);
-    else if (d < -0.04f) held.push_back(CTL_LEFT);
+    if (d > 0.04f)
+        held.push_back(CTL_RIGHT);
+    else if (d < -0.04f)
+        held.push_back(CTL_LEFT);
 }
 
 float aim_at(const Entity* t, bool lead) {
@@ -699,7 +701,7 @@ void play_level() {
                 float aim = aim_at(e, true);
                 turn_to(aim, held);
                 if (Entity* strike = strike_near()) {
-                    // Away from the strike first: the ship turns its tail to it and thrusts.
+                    // Away from the strike first: the ship turns from it and thrusts.
                     float away = ent_angle_to_point(strike, g_player->x, g_player->y) + kQ;
                     held.erase(std::remove(held.begin(), held.end(), CTL_LEFT), held.end());
                     held.erase(std::remove(held.begin(), held.end(), CTL_RIGHT), held.end());
@@ -708,8 +710,10 @@ void play_level() {
                 } else {
                     // Closer to a minion than to a boss, which rams.
                     float far = e == g_boss ? 220.0f : 120.0f, near = e == g_boss ? 140.0f : 60.0f;
-                    if (d > far && facing(aim, 0.8f)) held.push_back(CTL_UP);
-                    else if (d < near) held.push_back(CTL_DOWN);
+                    if (d > far && facing(aim, 0.8f))
+                        held.push_back(CTL_UP);
+                    else if (d < near)
+                        held.push_back(CTL_DOWN);
                 }
             } else if (Entity* drop = nearest(true)) {
                 collect(f, drop, held);
@@ -750,7 +754,6 @@ void play_level() {
     if (tracing())
         std::printf("[ pilot    ] world %d node %d flags 0x%x: %lld ticks, score %d rank %d\n", world, node, flags,
                     static_cast<long long>(R.s->ticks - start), g_score, g_rank);
-    (void)node;
 }
 
 // ---- results, game over, ending
