@@ -185,6 +185,10 @@ void menu_road() {
     gui_update(g_tick);
     if (g_menu_state == MENU_PAUSE || g_menu_state == MENU_GIVE_UP) draw_pointer();
     if (g_lives < 0 || !g_tick || g_frame_fn != screen_level) return;
+    // The menu pass has just taken the menu away (the resume after a respawn): play goes on
+    // from the next frame. Fire still held since the respawn must not ask for the resume again,
+    // which would keep the ship out of the player's hands for as long as the button is down.
+    if (g_menu_state == MENU_NONE && g_menu_request == MENU_NONE) return;
     if (g_menu_state == MENU_PAUSE || g_menu_state == MENU_GIVE_UP) {
         menu_navigate();
         return;

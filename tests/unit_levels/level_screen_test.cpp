@@ -313,3 +313,35 @@ TEST_F(LevelScreenTest, GameOverSlideHandsOffToTheGameOverScreen) {
     EXPECT_EQ(g_arcade_countdown, 960);  // frame_end runs the countdown only in arcade mode
     EXPECT_EQ(g_player, nullptr);
 }
+
+TEST_F(LevelScreenTest, FireHeldFromTheRespawnOnLeavesTheShipInThePlayersHands) {
+    // The real menu pass (no stand-in): fire and right held from the level's start on, as a
+    // player who keeps the button down after taking the ship.
+    g_cfg_enviro_effects = 0;
+    start_level(0, 3);
+    auto held_frame = [] {
+        g_timer_tick = 1;
+        frame_begin();
+        g_controls[CTL_ACTION].active = 1;
+        g_controls[CTL_RIGHT].active = 1;
+        if (g_frame_fn) g_frame_fn();
+        frame_end();
+        release_controls();
+    };
+    for (int t = 0; t < 400 && !g_player; ++t) held_frame();
+    ASSERT_NE(g_player, nullptr);
+    // The resume is built within the menu fade; from then on the play road runs and the ship
+    // turns and fires while the buttons stay down.
+    for (int t = 0; t < 30; ++t) held_frame();
+    ASSERT_EQ(g_frame_fn, screen_level);
+    EXPECT_EQ(g_menu_state, MENU_NONE);
+    EXPECT_EQ(g_menu_request, MENU_NONE);
+    ASSERT_NE(g_player, nullptr);
+    const float before = g_player->target_angle;
+    const int32_t fired = g_shots_fired;
+    for (int t = 0; t < 10; ++t) held_frame();
+    ASSERT_NE(g_player, nullptr);
+    EXPECT_NEAR(g_player->target_angle - before, 10 * 0.06f, 0.001f);
+    EXPECT_GT(g_shots_fired, fired);
+    EXPECT_EQ(g_menu_request, MENU_NONE);
+}
