@@ -222,8 +222,9 @@ bool E2eGame::wait_for(const E2eShows& shows, int ms, const std::string& name) {
 }
 
 bool E2eGame::press(const char* keysym, const E2eShows& until, int ms, const std::string& name) {
+    // No focus call here: each one makes the library see the focus go and come back, and let go
+    // of every key it holds, which may swallow the press that follows.
     if (!x) return false;
-    x->focus(window);
     if (!x->key(keysym, true)) return false;
     bool shown = wait_for(until, ms, name);
     x->key(keysym, false);
@@ -280,7 +281,6 @@ bool E2eGame::leave(const char* keysym, const E2eShows& next, int ms, const std:
 
 void E2eGame::tap(const char* keysym, int hold_ms) const {
     if (!x) return;
-    x->focus(window);
     x->key(keysym, true);
     pause_ms(hold_ms);
     x->key(keysym, false);
