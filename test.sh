@@ -15,21 +15,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Mesa and the game library's sound module (with ALSA) are unloaded at exit, before the leak
 # check: keep them loaded so their own leaks keep their library name (and match the suppressions)
 # instead of showing as an unknown module.
-# A test that fails gets one more run before it counts (see DEVELOPERS.md, Tests).
-RETRY="--repeat until-pass:2"
-# The five end-to-end runs that play through the menus with XTest key presses still miss
-# keys when they run side by side with the suite and under the sanitizers: they are left out of
-# this run until they wait for what the window shows; run them by hand in a Release build
-# (DEVELOPERS.md). The other runs of the real binary (start-up, signals, damaged settings) stay in.
-EXCLUDE=()
-if [ $# -eq 0 ]; then EXCLUDE=(-E '^(MainMenu|SavedGame|Settings|WorldMap|Story)EndToEnd\.'); fi
 PRELOAD=$(ls /usr/lib/*/dri/swrast_dri.so /usr/lib/*/libasound.so.2 2>/dev/null | paste -sd: || true)
 cd build-test
 if [ -n "$PRELOAD" ]; then
   export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" $RETRY "${EXCLUDE[@]}" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" "$@"
 else
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" $RETRY "${EXCLUDE[@]}" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" "$@"
 fi
 # A few seconds of every fuzz target (clang; tests/fuzz/run.sh SECONDS runs them longer).
 # Skipped when ctest was given a selection.

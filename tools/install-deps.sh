@@ -7,7 +7,7 @@ PACKAGES=(cmake g++ make pkg-config libgtest-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   xvfb xauth)
 if [ "${1:-}" = "--test" ]; then
-  PACKAGES+=(clang libclang-rt-14-dev xdotool)
+  PACKAGES+=(clang libclang-rt-14-dev libxtst6)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

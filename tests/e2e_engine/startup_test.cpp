@@ -1,68 +1,19 @@
 // The real solvar binary, started in a temporary folder on its own virtual X server.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <map>
-#include <sstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "support/e2e.h"
 #include "support/support.h"
-#include "xhelper.h"
 
 namespace {
-
-// A private Xvfb at the given depth. It is used once it answers with a screen of that depth (so
-// it is ours) and offers its OpenGL extension; a server that does not get there (a display
-// number already taken, or no OpenGL extension, seen at 16 bits under load) is replaced.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-    explicit XServer(int depth) {
-        for (int attempt = 0; attempt < 3 && display.empty(); attempt++) {
-            start(depth);
-            if (!display.empty() && !x_wait_ready(display, depth, depth >= 16, 10000)) {
-                stop();
-                display.clear();
-            }
-        }
-    }
-    void start(int depth) {
-        // A display number of our own choosing, spread by process id so that test programs
-        // running side by side do not reach for the same one.
-        static int attempt = 0;
-        int number = 300 + (static_cast<int>(getpid()) * 7 + 131 * attempt++) % 600;
-        std::string name = ":" + std::to_string(number);
-        pid = fork();
-        if (pid == 0) {
-            unsetenv("LD_PRELOAD");  // the server needs none of the test programs' preloads
-            std::string screen = "1024x768x" + std::to_string(depth);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 2);
-            // and its output too: a server left behind must not hold the test runner's pipe open
-            dup2(devnull, 1);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (pid > 0) display = name;
-    }
-    void stop() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-    ~XServer() { stop(); }
-};
 
 struct GameRun {
     int exit_code = -1000;
@@ -78,73 +29,39 @@ struct RunExtras {
     bool retry_without_gl = false;  // set by run_on_own_server
 };
 
-// Copies the binary (and the data beside it, when built) into `dir`, writes system.cfg and runs it.
-// `close_window`: ask the window to close once it shows; otherwise wait for the program to end.
-GameRun run_game(const TempDir& dir, const std::string& cfg, const std::string& display, bool close_window,
+// Copies the binary (and the data beside it, when built) into `dir`, writes system.cfg and runs it
+// on `x` (none: no display). `close_window`: ask the window to close once it shows; otherwise wait
+// for the program to end.
+GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x, bool close_window,
                  const RunExtras& extras = {}) {
-    std::string cmd = "cp '" SOLVAR_BINARY_DIR "/solvar' '" + dir.path + "/'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
-    if (file_exists(SOLVAR_BINARY_DIR "/resource")) {
-        // -n: files the test put in place first are not replaced by what the build folder holds.
-        cmd = "cp -rn '" SOLVAR_BINARY_DIR "/resource' '" + dir.path + "/'";
-        EXPECT_EQ(system(cmd.c_str()), 0);
-    }
-    if (!cfg.empty()) write_file(dir.file("system.cfg"), cfg);
-    // The library shows message boxes with xmessage, which waits for a click: record them instead.
-    mkdir(dir.file("bin").c_str(), 0755);
-    write_file(dir.file("bin/xmessage"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> \"" + dir.file("boxes.txt") + "\"\n");
-    chmod(dir.file("bin/xmessage").c_str(), 0755);
-
-    std::string out_path = dir.file("output.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        std::string path = dir.file("bin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-        setenv("PATH", path.c_str(), 1);
-        if (display.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", display.c_str(), 1);
-        for (const auto& kv : extras.env) {
-            std::string v = kv.second;
-            if (v.compare(0, 5, "{dir}") == 0) v = dir.path + v.substr(5);
-            setenv(kv.first.c_str(), v.c_str(), 1);
-        }
-        chdir("/");  // the game finds its folder itself
-        std::string exe = dir.file("solvar");
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // The close button works once the start-up has installed its callback: keep asking until the
-    // game has ended.
+    e2e_prepare_folder(dir, cfg);
+    E2eGame game(x, dir, extras.env);
     GameRun r;
-    int status = 0;
     bool asked = false, signalled = false;
     auto start = std::chrono::steady_clock::now();
     auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (since_start() > 60) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+    while (!game.wait_exit(0)) {
+        if (since_start() > 120) {
             ADD_FAILURE() << "the game did not end";
             break;
         }
-        if (!display.empty() && r.window_after_s < 0 && x_window_shown(display, "Solvar")) r.window_after_s = since_start();
-        if (close_window && x_close_window(display, "Solvar")) asked = true;
+        unsigned long w = x ? x->find() : 0;
+        if (w && r.window_after_s < 0) r.window_after_s = since_start();
+        // The close button works once the start-up has installed its callback: keep asking until
+        // the game has ended.
+        if (close_window && w && x->close(w)) asked = true;
         if (extras.quit_signal && !signalled && r.window_after_s >= 0 && since_start() > r.window_after_s + 1) {
-            kill(pid, extras.quit_signal);
+            kill(game.pid, extras.quit_signal);
             signalled = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) r.killed_by = WTERMSIG(status);
-    r.log = read_file(dir.file("system.log"));
+    if (game.ended && WIFEXITED(game.status)) r.exit_code = WEXITSTATUS(game.status);
+    if (game.ended && WIFSIGNALED(game.status)) r.killed_by = WTERMSIG(game.status);
+    r.log = game.log();
     r.cfg = read_file(dir.file("system.cfg"));
-    r.output = read_file(out_path);
-    r.boxes = read_file(dir.file("boxes.txt"));
+    r.output = game.output();
+    r.boxes = game.boxes();
     // A run whose server refused OpenGL never had a window; run_on_own_server tries again.
     bool gl_refused = extras.retry_without_gl && r.output.find("OpenGL initialization failed") != std::string::npos;
     if (close_window && !gl_refused) {
@@ -169,12 +86,12 @@ void expect_in_order(const std::string& log, const std::vector<std::string>& wan
 }  // namespace
 
 TEST(Startup, BadSettingsAreResetAndTheCloseButtonEndsTheGame) {
-    XServer x(24);
-    ASSERT_FALSE(x.display.empty());
+    E2eDisplay x(24);
+    ASSERT_TRUE(x.ok());
     TempDir dir(false);
     GameRun r = run_game(dir,
                          "[Video]\nWidth = 320\nHeight = 200\nWindowed = 5\nDepth = 24\n[System]\nLogging = 1\n",
-                         x.display, true);
+                         &x, true);
     EXPECT_EQ(r.exit_code, 0) << r.output;
     expect_in_order(r.log, {
         "0: Launching Solvar..\n", "0: Core initialized.\n", "0: OpenGL initialized.\n",
@@ -201,10 +118,10 @@ TEST(Startup, BadSettingsAreResetAndTheCloseButtonEndsTheGame) {
 }
 
 TEST(Startup, VerboseLoggingAndASixteenBitDesktop) {
-    XServer x(16);
-    ASSERT_FALSE(x.display.empty());
+    E2eDisplay x(16);
+    ASSERT_TRUE(x.ok());
     TempDir dir(false);
-    GameRun r = run_game(dir, "[Video]\nDepth = 32\n[System]\nLogging = 2\n", x.display, true);
+    GameRun r = run_game(dir, "[Video]\nDepth = 32\n[System]\nLogging = 2\n", &x, true);
     EXPECT_EQ(r.exit_code, 0) << r.output << r.log;
     expect_in_order(r.log, {"0: Expecting other desktop colour depth. Trying to adjust..\n",
                             "0: Setting up AGL settings..\n", "0: Setting video mode..\n", "0: Screen initialized.\n",
@@ -218,7 +135,7 @@ TEST(Startup, NoDisplayIsFatalAndLeavesTheHighScoresAlone) {
     mkdir(dir.file("resource").c_str(), 0755);
     std::string scores("slh!\x01\x02\x03 stored scores", 21);
     write_file(dir.file("resource/game.qar"), scores);
-    GameRun r = run_game(dir, "[System]\nLogging = 1\n", "", false);
+    GameRun r = run_game(dir, "[System]\nLogging = 1\n", nullptr, false);
     EXPECT_EQ(r.exit_code, 1) << r.output;
     expect_in_order(r.log, {"0: Launching Solvar..\n", "2: Fatal failure. OpenGL initialization failed.\n",
                             "0: Cleaning game..\n", "0: Game cleaned.\n", "0: Exiting engine..\n",
@@ -234,11 +151,11 @@ TEST(Startup, EightBitDesktopRefusesAWindowedStart) {
         bool adjusts;
     } cases[] = {{"-1", false}, {"32", true}};
     for (const Case& c : cases) {
-        XServer x(8);
-        ASSERT_FALSE(x.display.empty());
+        E2eDisplay x(8);
+        ASSERT_TRUE(x.ok());
         TempDir dir(false);
         GameRun r = run_game(dir, std::string("[Video]\nDepth = ") + c.depth_setting + "\n[System]\nLogging = 1\n",
-                             x.display, false);
+                             &x, false);
         EXPECT_EQ(r.exit_code, 1) << r.output;
         const std::string fatal =
             "2: Failed. Your desktop colour depth must be either 16 or 32 bits in order to run this game windowed.\n";
@@ -259,12 +176,12 @@ GameRun run_on_own_server(const std::string& cfg, bool close_window, RunExtras e
     GameRun r;
     for (int attempt = 0; attempt < 3; attempt++) {
         extras.retry_without_gl = attempt < 2;
-        XServer x(24);
-        EXPECT_FALSE(x.display.empty());
-        if (x.display.empty()) return r;
+        E2eDisplay x(24);
+        EXPECT_TRUE(x.ok());
+        if (!x.ok()) return r;
         TempDir dir(false);
         write_file(dir.file("empty.conf"), "");  // for runs that need an empty configuration file
-        r = run_game(dir, cfg, x.display, close_window, extras);
+        r = run_game(dir, cfg, &x, close_window, extras);
         if (r.output.find("OpenGL initialization failed") == std::string::npos) break;
     }
     return r;

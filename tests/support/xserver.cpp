@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,32 +26,43 @@ static bool wait_ready(const std::string& display, int depth, bool need_glx, int
     return false;
 }
 
+// The server picks a free display number itself and writes it to a pipe (-displayfd): two
+// servers started side by side never end up on one number, and no test talks to another's.
 static pid_t start_server(int depth, std::string* display) {
-    // A display number of our own choosing, spread by process id so that test programs running
-    // side by side do not reach for the same one (the end-to-end tests use 300..899 the same way).
-    static int attempt = 0;
-    int number = 1000 + (static_cast<int>(getpid()) * 7 + 131 * attempt++) % 900;
-    std::string name = ":" + std::to_string(number);
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
     std::string screen = "1024x768x" + std::to_string(depth);
+    std::string fd = std::to_string(fds[1]);
     pid_t pid = fork();
     if (pid == 0) {
+        close(fds[0]);
         unsetenv("LD_PRELOAD");  // the server needs none of the test programs' preloads
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 2);
         // and its output too: a server left behind must not hold the test runner's pipe open
         dup2(devnull, 1);
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+        // -noreset: by default the server resets whenever its last client leaves, and refuses
+        // connections meanwhile; the readiness probe, or a game that just ended, would then make
+        // the next connection (the test's, the next game's OpenGL start-up) fail now and then.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }
-    if (pid > 0) *display = name;
+    close(fds[1]);
+    std::string number;
+    // A loaded machine may take a while to start a server; one that never answers is given up.
+    struct pollfd p = {fds[0], POLLIN, 0};
+    char c;
+    while (pid > 0 && poll(&p, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (pid > 0 && !number.empty()) *display = ":" + number;
     return pid;
 }
 
 PrivateXServer::PrivateXServer(int depth) {
     for (int attempt = 0; attempt < 3 && display.empty(); attempt++) {
         pid = start_server(depth, &display);
-        if (!display.empty() && !wait_ready(display, depth, depth >= 16, 10000)) {
+        if (display.empty() || !wait_ready(display, depth, depth >= 16, 30000)) {
             stop();
             display.clear();
         }

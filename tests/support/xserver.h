@@ -4,10 +4,10 @@
 
 #include <string>
 
-// A private Xvfb at the given depth (1024x768). It is used once it answers with a screen of that
-// depth (so it is ours) and, from 16 bits on, offers its OpenGL extension; a server that does not
-// get there (a display number already taken, no OpenGL extension) is replaced, up to three times.
-// `display` stays empty when none came up.
+// A private Xvfb at the given depth (1024x768) on a display number it picks itself. It is used once
+// it answers with a screen of that depth and, from 16 bits on, offers its OpenGL extension; a
+// server that does not get there (no OpenGL extension, seen under load) is replaced, up to three
+// times. `display` stays empty when none came up.
 struct PrivateXServer {
     pid_t pid = -1;
     std::string display;
