@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "support/library_audio.h"
+#include "support/level_fixture.h"
 #include "support/soak.h"
 #include "support/support.h"
 
@@ -51,9 +51,15 @@ void check_bounds(const soak::Result& r) {
     printf("[ memory   ] after the first run %ld KB, growth %ld KB (bound %ld KB)\n", base, growth, kGrowthBoundKb);
 }
 
+// The clips are loaded, started, faded and freed as in the game, on streams that take nothing:
+// on a real device (even ALSA's null one) the time-compressed game would decode every track
+// and effect many times faster than it plays, which makes a game minute cost seconds.
+void silent_sound() { SilentAudio::install(); }
+
 struct Soak : testing::Test {
     // The long run opens the engine's own window: the test program's goes first.
     void SetUp() override { test_close_window(); }
+    void TearDown() override { ogg_set_backend(nullptr); }
 };
 
 }  // namespace
@@ -67,11 +73,15 @@ TEST_F(Soak, ArcadeAttractCycleHoldsItsMemory) {
     opt.seed = 11;
     opt.draw = false;
     opt.data_dir = SOLVAR_BINARY_DIR;
-    opt.after_start = pin_library_sound_module;
+    opt.sound = false;
+    opt.after_start = silent_sound;
     soak::Result r = soak::run(opt);
     ASSERT_TRUE(r.started) << r.error;
     print_samples(r);
     ASSERT_EQ(static_cast<int>(r.samples.size()), opt.minutes + 1);
+    // The music is loaded and played: a clip is held while a screen plays its track.
+    bool clips = std::any_of(r.samples.begin(), r.samples.end(), [](const soak::Sample& s) { return s.clips > 0; });
+    EXPECT_TRUE(clips) << "no music clip was ever loaded";
     EXPECT_GE(r.runs, 3) << "the cycle did not come round by its timeouts";
     // Every screen of the cycle was seen.
     for (const char* name : {"intro", "main_menu"}) {
@@ -94,7 +104,8 @@ TEST_F(Soak, PilotRunsBackToBackHoldTheirMemory) {
     opt.seed = 12;
     opt.draw = false;
     opt.data_dir = SOLVAR_BINARY_DIR;
-    opt.after_start = pin_library_sound_module;
+    opt.sound = false;
+    opt.after_start = silent_sound;
     opt.player = soak::standin::player(1, 0);
     soak::Result r = soak::run(opt);
     ASSERT_TRUE(r.started) << r.error;

@@ -422,8 +422,9 @@ inline bool write_settings(const std::string& dir, bool sound) {
     return rename(tmp.c_str(), (dir + "/system.cfg").c_str()) == 0;
 }
 
-// A working folder of its own: resource/ holds links to the generated archives, but the
-// high-score file and the saved game start absent and are written here.
+// A working folder of its own: resource/ holds links to the generated archives and to their
+// music/ and sfx/ folders, but the high-score file and the saved game start absent and are
+// written here.
 inline std::string make_work_dir(const std::string& data_dir) {
     char tmpl[] = "/tmp/solvar-soak-XXXXXX";
     if (!mkdtemp(tmpl)) return "";
@@ -433,7 +434,10 @@ inline std::string make_work_dir(const std::string& data_dir) {
     if (DIR* d = opendir(src.c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
-            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".qar") != 0) continue;
+            struct stat st;
+            bool folder = name[0] != '.' && stat((src + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            bool archive = name.size() > 4 && name.compare(name.size() - 4, 4, ".qar") == 0;
+            if (!folder && !archive) continue;
             if (name == "game.qar" || name == "snapshot.qar") continue;
             if (symlink((src + "/" + name).c_str(), (dir + "/resource/" + name).c_str()) != 0) return "";
         }
