@@ -4,7 +4,9 @@
 // game minute one line: the screen, runs finished, levels completed, live entities, spare
 // records, menu elements, flash texts, sound clips and resident memory; then a summary line with
 // the growth of resident memory after the first run.
-// Usage: soak [attract|pilot|both [minutes [seed]]]   (both, 60, 1)
+// Usage: soak [attract|pilot|both [minutes [seed [nodraw]]]]   (both, 60, 1, drawn)
+// nodraw: the window is up but nothing is drawn (tests/gl_soak's form): the game's logic, lists,
+// slots and sound at many times the pace, without the driver's share.
 // Needs an X display (xvfb-run -a -s "-screen 0 1024x768x24").
 #include <chrono>
 #include <cstdio>
@@ -16,8 +18,9 @@
 
 namespace {
 
-int run_one(const char* mode, int minutes, unsigned seed) {
+int run_one(const char* mode, int minutes, unsigned seed, bool draw) {
     soak::Options opt;
+    opt.draw = draw;
     opt.mode = std::strcmp(mode, "pilot") == 0 ? soak::PILOT : soak::ATTRACT;
     opt.minutes = minutes;
     opt.seed = seed;
@@ -25,7 +28,7 @@ int run_one(const char* mode, int minutes, unsigned seed) {
     // Two common levels before each world's boss, runs played to the ending.
     if (opt.mode == soak::PILOT) opt.player = soak::standin::player(2, 0);
     opt.print = stdout;
-    printf("mode=%s minutes=%d seed=%u\n", mode, minutes, seed);
+    printf("mode=%s minutes=%d seed=%u draw=%d\n", mode, minutes, seed, draw ? 1 : 0);
     fflush(stdout);
     auto t0 = std::chrono::steady_clock::now();
     soak::Result r = soak::run(opt);
@@ -56,12 +59,14 @@ int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "both";
     int minutes = argc > 2 ? atoi(argv[2]) : 60;
     unsigned seed = argc > 3 ? static_cast<unsigned>(atoi(argv[3])) : 1;
-    if (std::strcmp(mode, "attract") == 0 || std::strcmp(mode, "pilot") == 0) return run_one(mode, minutes, seed);
+    bool draw = !(argc > 4 && std::strcmp(argv[4], "nodraw") == 0);
+    if (std::strcmp(mode, "attract") == 0 || std::strcmp(mode, "pilot") == 0) return run_one(mode, minutes, seed, draw);
     // The library's window opens once per process: one process per mode.
     std::string self = soak::exe_dir() + "/soak";
     int status = 0;
     for (const char* m : {"attract", "pilot"}) {
-        std::string cmd = "'" + self + "' " + m + " " + std::to_string(minutes) + " " + std::to_string(seed);
+        std::string cmd = "'" + self + "' " + m + " " + std::to_string(minutes) + " " + std::to_string(seed) +
+                          (draw ? "" : " nodraw");
         if (std::system(cmd.c_str()) != 0) status = 1;
     }
     return status;
