@@ -120,8 +120,8 @@ bool kept_whole(const Entity* e) {
 
 // The fight's pilot: the boss and its parts made whole, the ship facing the nearest of them
 // (led by its velocity), holding a distance, firing, and taking the next owned weapon every
-// two seconds.
-void fight_controls(int i, bool in_play) {
+// three seconds of game time.
+void fight_controls(bool in_play) {
     if (s_fought && !ent_alive(s_fought)) s_fought = g_boss;
     Entity* aim = nullptr;
     float best = 0;
@@ -134,7 +134,10 @@ void fight_controls(int i, bool in_play) {
         if (!aim || d < best) aim = e, best = d;
     }
     if (!g_player || !g_tick || !in_play) return;
-    if (i % 120 == 0) {
+    // Counted in ticks: on a loaded machine two seconds of frames may be too few ticks for the
+    // slow weapons to charge.
+    static int ticks = 0;
+    if (ticks++ % 180 == 0) {
         static int w = 0;
         for (int k = 0; k < 6; ++k) {
             w = (w + 1) % 6;
@@ -173,7 +176,7 @@ void frame(int i) {
     bool in_play = g_menu_state == MENU_NONE && g_menu_request == MENU_NONE;
     if (g_tick && g_menu_state == MENU_RESPAWN) g_controls[CTL_ACTION].active = 1;
     if (s_fight) {
-        fight_controls(i, in_play);
+        fight_controls(in_play);
     } else if (in_play && g_tick && g_frame_fn == screen_level) {
         g_controls[CTL_ACTION].active = 1;
         g_controls[i % 120 < 60 ? CTL_RIGHT : CTL_UP].active = 1;
