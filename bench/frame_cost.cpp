@@ -110,6 +110,7 @@ int live_entities() {
 // The fight in progress: its row and the boss (the deva fights without the boss role).
 const Scene* s_fight;
 Entity* s_fought;
+int s_fight_ticks, s_weapon;  // the fight pilot's clock and its weapon (0-based)
 
 bool kept_whole(const Entity* e) {
     if (e == s_fought || e == g_boss) return true;
@@ -136,14 +137,12 @@ void fight_controls(bool in_play) {
     if (!g_player || !g_tick || !in_play) return;
     // Counted in ticks: on a loaded machine two seconds of frames may be too few ticks for the
     // slow weapons to charge.
-    static int ticks = 0;
-    if (ticks++ % 180 == 0) {
-        static int w = 0;
+    if (s_fight_ticks++ % 180 == 0) {
         for (int k = 0; k < 6; ++k) {
-            w = (w + 1) % 6;
-            if (s_fight->weapons & (1u << w)) break;
+            s_weapon = (s_weapon + 1) % 6;
+            if (s_fight->weapons & (1u << s_weapon)) break;
         }
-        g_controls[CTL_WEAPON1 + w].active = 1;
+        g_controls[CTL_WEAPON1 + s_weapon].active = 1;
     }
     g_controls[CTL_ACTION].active = 1;
     if (!aim) return;
@@ -199,6 +198,8 @@ void start_fight(const Scene& s) {
     level_start();
     s_fight = &s;
     s_fought = g_boss;
+    s_fight_ticks = 0;
+    s_weapon = 0;
     // The deva alone takes no boss role.
     for (ListNode* n = g_entities; n && !s_fought; n = n->next) {
         Entity* e = static_cast<Entity*>(n->data);
@@ -270,8 +271,9 @@ void run_scene(const Scene& s, int w, int h, unsigned seed, double seconds) {
     s_fight = nullptr;
     s_fought = nullptr;
     ent_clear_all();
-    // A level or fight whose ship never fired measured something else.
-    if (s.kind != ENDING && g_shots_fired == shots) {
+    // A level or fight whose ship never fired in five seconds of game time (time for a switch
+    // and the slowest weapon's charge) measured something else.
+    if (s.kind != ENDING && ticks >= 300 && g_shots_fired == shots) {
         fprintf(stderr, "frame_cost: the ship fired no shot in %s\n", name.c_str());
         s_failed = true;
     }
