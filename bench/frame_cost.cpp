@@ -1,9 +1,14 @@
-// The pace of busy levels on the real engine, game and 60 Hz timer: the level screen of the
-// busiest level of each world at difficulty 3, its ship kept alive, turning and firing, 10 s
-// after the respawn wait and a warm-up. One line per scene and video mode: logic ticks and
-// frames per second, the median and 99th-percentile frame time (frame begin to frame end), the
-// live entities, mean and most, and the page faults the process took per frame (the allocator
-// handing the driver fresh pages shows here whatever else runs on the machine).
+// The pace of busy scenes on the real engine, game and 60 Hz timer, at difficulty 3, 10 s each
+// after a warm-up, one line per scene and video mode: logic ticks and frames per second, the
+// median and 99th-percentile frame time (frame begin to frame end), the live entities, mean and
+// most, and the page faults the process took per frame (the allocator handing the driver fresh
+// pages shows here whatever else runs on the machine). The scenes:
+// - the level screen of the busiest level of each world, its ship kept alive, turning and firing,
+//   after the respawn wait;
+// - every boss and sub-boss fight, the ship kept alive, facing the boss (or the nearest of its
+//   parts) and firing the weapons a run owns there in turn, the boss and its parts kept whole so
+//   that the fight runs at full strength for the whole measure;
+// - the ending's fireworks (its pages from the sixth on, one rocket every other second).
 // Usage: frame_cost [seed [seconds]]   (both modes, 640x480 and 1024x768, windowed)
 //        frame_cost --mode W H seed seconds   (one mode; what the first form runs per mode)
 // Needs an X display at least 1024x768 (xvfb-run -a -s "-screen 0 1280x1024x24").
@@ -26,6 +31,7 @@
 #include "game/game.h"
 #include "game/level.h"
 #include "game/screen.h"
+#include "game/story.h"
 #include "game/worldmap.h"
 #include "menu/gui.h"
 #include "menu/menu.h"
@@ -34,10 +40,36 @@ namespace {
 
 // The level of each world with the most live entities at difficulty 3 (their mean over twelve
 // seconds of play after the ship is in, ship firing; every level was run so).
+enum SceneKind { LEVEL, FIGHT, ENDING };
 struct Scene {
+    SceneKind kind;
     int world, node;
+    const char* name;     // fights: the boss; printed after the level
+    uint8_t weapons;      // fights: bit i, weapon i + 1 owned by a run that has come this far
+    uint32_t parts[2];    // fights: the states of the boss's parts, kept whole with it
 };
-const Scene kScenes[6] = {{0, 7}, {1, 0}, {2, 5}, {3, 6}, {4, 5}, {5, 7}};
+const Scene kScenes[] = {
+    {LEVEL, 0, 7, nullptr, 0, {0, 0}},
+    {LEVEL, 1, 0, nullptr, 0, {0, 0}},
+    {LEVEL, 2, 5, nullptr, 0, {0, 0}},
+    {LEVEL, 3, 6, nullptr, 0, {0, 0}},
+    {LEVEL, 4, 5, nullptr, 0, {0, 0}},
+    {LEVEL, 5, 7, nullptr, 0, {0, 0}},
+    // The six bosses, then the six sub-bosses.
+    {FIGHT, 0, 0, "triton", 0x03, {ES_TRITON_FAN, 0}},
+    {FIGHT, 1, 0, "jormungand", 0x07, {ES_JOR_SEGMENT, 0}},
+    {FIGHT, 2, 1, "pearl", 0x0f, {ES_PEARL_SHELL, 0}},
+    {FIGHT, 3, 0, "zero", 0x1f, {ES_ZERO_PART, 0}},
+    {FIGHT, 4, 0, "satellite", 0x3f, {ES_SATELLITE_PART, 0}},
+    {FIGHT, 5, 4, "freya", 0x3f, {ES_FREYA_RING, 0}},
+    {FIGHT, 0, 5, "dronel", 0x03, {0, 0}},
+    {FIGHT, 1, 3, "beehive", 0x07, {0, 0}},
+    {FIGHT, 2, 3, "waterel", 0x0f, {0, 0}},
+    {FIGHT, 3, 4, "snowhead", 0x1f, {0, 0}},
+    {FIGHT, 4, 3, "harrier", 0x3f, {0, 0}},
+    {FIGHT, 5, 2, "deva", 0x3f, {0, 0}},
+    {ENDING, 0, 0, "fireworks", 0, {0, 0}},
+};
 
 std::string exe_dir() {
     char path[4096];
@@ -75,9 +107,56 @@ int live_entities() {
     return n;
 }
 
+// The fight in progress: its row and the boss (the deva fights without the boss role).
+const Scene* s_fight;
+Entity* s_fought;
+int s_fight_ticks, s_weapon;  // the fight pilot's clock and its weapon (0-based)
+
+bool kept_whole(const Entity* e) {
+    if (e == s_fought || e == g_boss) return true;
+    for (uint32_t p : s_fight->parts)
+        if (p && e->state == p) return true;
+    return false;
+}
+
+// The fight's pilot: the boss and its parts made whole, the ship facing the nearest of them
+// (led by its velocity), holding a distance, firing, and taking the next owned weapon every
+// three seconds of game time.
+void fight_controls(bool in_play) {
+    if (s_fought && !ent_alive(s_fought)) s_fought = g_boss;
+    Entity* aim = nullptr;
+    float best = 0;
+    for (ListNode* n = g_entities; n; n = n->next) {
+        Entity* e = static_cast<Entity*>(n->data);
+        if ((e->flags & EF_DEAD) || !kept_whole(e)) continue;
+        e->hull = e->shown_hull = e->max_hull;
+        if (!g_player) continue;
+        float d = ent_distance(g_player, e);
+        if (!aim || d < best) aim = e, best = d;
+    }
+    if (!g_player || !g_tick || !in_play) return;
+    // Counted in ticks: on a loaded machine two seconds of frames may be too few ticks for the
+    // slow weapons to charge.
+    if (s_fight_ticks++ % 180 == 0) {
+        for (int k = 0; k < 6; ++k) {
+            s_weapon = (s_weapon + 1) % 6;
+            if (s_fight->weapons & (1u << s_weapon)) break;
+        }
+        g_controls[CTL_WEAPON1 + s_weapon].active = 1;
+    }
+    g_controls[CTL_ACTION].active = 1;
+    if (!aim) return;
+    float lead = best / 4.5f;
+    g_player->angle = g_player->target_angle =
+        ent_angle_to_point(g_player, aim->x + aim->vx * lead, aim->y + aim->vy * lead) + 1.570796f;
+    if (best > 220) g_controls[CTL_UP].active = 1;
+    else if (best < 140) g_controls[CTL_DOWN].active = 1;
+}
+
 // One main-loop iteration; the pilot holds fire, turns and thrusts, and takes the ship from the
 // respawn menu as soon as it is offered (the menu engine's hand-off, with its wait skipped).
 bool s_had_tick;
+bool s_failed;
 void frame(int i) {
     frame_begin();
     s_had_tick = g_tick != 0;
@@ -91,13 +170,45 @@ void frame(int i) {
         g_player->hull = g_player->shown_hull = 100;
         g_player->shield = g_player->shown_shield = 100;
     }
-    if (g_tick) {
+    // Fire takes the ship from the respawn menu; held on while the menu goes (its resume request
+    // pending) it would only respawn again and again and the level would never get back to play.
+    bool in_play = g_menu_state == MENU_NONE && g_menu_request == MENU_NONE;
+    if (g_tick && g_menu_state == MENU_RESPAWN) g_controls[CTL_ACTION].active = 1;
+    if (s_fight) {
+        fight_controls(in_play);
+    } else if (in_play && g_tick && g_frame_fn == screen_level) {
         g_controls[CTL_ACTION].active = 1;
         g_controls[i % 120 < 60 ? CTL_RIGHT : CTL_UP].active = 1;
     }
     FrameFn fn = g_frame_fn;
     if (fn) fn();
     frame_end();
+}
+
+// The ending from its sixth page, where the fireworks begin, as its screen switch leaves it.
+void ending_start() {
+    g_score = 0;
+    g_rank = 0;
+    game_set_screen(SCREEN_ENDING);
+    g_story_page = 6;
+}
+
+void start_fight(const Scene& s) {
+    for (int k = 0; k < 6; ++k) g_weapon_owned[k] = (s.weapons >> k) & 1;
+    level_start();
+    s_fight = &s;
+    s_fought = g_boss;
+    s_fight_ticks = 0;
+    s_weapon = 0;
+    // The deva alone takes no boss role.
+    for (ListNode* n = g_entities; n && !s_fought; n = n->next) {
+        Entity* e = static_cast<Entity*>(n->data);
+        if (e->state == ES_DEVA) s_fought = e;
+    }
+    for (ListNode* n = g_entities_pending; n && !s_fought; n = n->next) {
+        Entity* e = static_cast<Entity*>(n->data);
+        if (e->state == ES_DEVA) s_fought = e;
+    }
 }
 
 void run_scene(const Scene& s, int w, int h, unsigned seed, double seconds) {
@@ -108,21 +219,29 @@ void run_scene(const Scene& s, int w, int h, unsigned seed, double seconds) {
     g_node = s.node;
     g_screen = 255;
     g_frame_fn = screen_level;
+    s_fight = nullptr;
+    s_fought = nullptr;
     // No menu is up or asked for (the game's start asks for the main menu).
     g_menu_state = MENU_NONE;
     g_menu_request = MENU_NONE;
     srand(seed);
-    level_start();
+    // Every run owns the first weapon; a fight, what the run owns by then.
+    for (int k = 0; k < 6; ++k) g_weapon_owned[k] = k == 0;
+    if (s.kind == LEVEL) level_start();
+    if (s.kind == FIGHT) start_fight(s);
+    if (s.kind == ENDING) ending_start();
+    const FrameFn scene_fn = g_frame_fn;
     int i = 0;
     // The respawn wait, then two seconds of play.
-    for (double t0 = now_ms(); !g_player && now_ms() - t0 < 10000 && !g_quit; i++) frame(i);
+    for (double t0 = now_ms(); s.kind != ENDING && !g_player && now_ms() - t0 < 10000 && !g_quit; i++) frame(i);
     for (double t0 = now_ms(); now_ms() - t0 < 2000 && !g_quit; i++) frame(i);
+    int32_t shots = g_shots_fired;
     std::vector<double> frame_ms;
     long ticks = 0, entity_sum = 0;
     int entity_max = 0;
     double start = now_ms(), end = start;
     long faults = minor_faults();
-    while (end - start < seconds * 1000 && !g_quit && g_frame_fn == screen_level) {
+    while (end - start < seconds * 1000 && !g_quit && g_frame_fn == scene_fn) {
         double t = now_ms();
         frame(i++);
         end = now_ms();
@@ -140,13 +259,24 @@ void run_scene(const Scene& s, int w, int h, unsigned seed, double seconds) {
     auto pct = [&](double p) {
         return frame_ms.empty() ? 0.0 : frame_ms[std::min(frame_ms.size() - 1, static_cast<size_t>(p * frame_ms.size()))];
     };
-    printf("scene=w%d_n%d mode=%dx%d seed=%u seconds=%.1f ticks_per_s=%.2f frames_per_s=%.1f frame_med_ms=%.2f "
+    std::string name = s.kind == ENDING ? std::string("ending_") + s.name
+                                        : "w" + std::to_string(s.world + 1) + "_n" + std::to_string(s.node) +
+                                              (s.name ? std::string("_") + s.name : std::string());
+    printf("scene=%s mode=%dx%d seed=%u seconds=%.1f ticks_per_s=%.2f frames_per_s=%.1f frame_med_ms=%.2f "
            "frame_p99_ms=%.2f entities_mean=%.0f entities_max=%d faults_per_frame=%.1f\n",
-           s.world + 1, s.node, w, h, seed, wall, ticks / wall, frame_ms.size() / wall, pct(0.5), pct(0.99),
+           name.c_str(), w, h, seed, wall, ticks / wall, frame_ms.size() / wall, pct(0.5), pct(0.99),
            ticks ? static_cast<double>(entity_sum) / ticks : 0.0, entity_max,
            frame_ms.empty() ? 0.0 : static_cast<double>(faults) / frame_ms.size());
     fflush(stdout);
+    s_fight = nullptr;
+    s_fought = nullptr;
     ent_clear_all();
+    // A level or fight whose ship never fired in five seconds of game time (time for a switch
+    // and the slowest weapon's charge) measured something else.
+    if (s.kind != ENDING && ticks >= 300 && g_shots_fired == shots) {
+        fprintf(stderr, "frame_cost: the ship fired no shot in %s\n", name.c_str());
+        s_failed = true;
+    }
 }
 
 int run_mode(int w, int h, unsigned seed, double seconds) {
@@ -161,7 +291,7 @@ int run_mode(int w, int h, unsigned seed, double seconds) {
     // Shut-down writes the settings where they were read, not into the build folder.
     if (chdir(dir.c_str()) != 0) return 1;
     engine_exit();
-    return 0;
+    return s_failed ? 1 : 0;
 }
 
 }  // namespace

@@ -232,9 +232,13 @@ void frame_end() {
         rest(0);
 }
 
+static void (*s_loop_hook)() = nullptr;
+void game_set_loop_hook(void (*hook)()) { s_loop_hook = hook; }
+
 void game_main_loop() {
     if (!game_set_screen(g_cfg_skip_intro ? SCREEN_MAIN_MENU : SCREEN_INTRO)) return;
     while (!g_quit) {
+        if (s_loop_hook) s_loop_hook();
         frame_begin();
         FrameFn fn = g_frame_fn;
         if (fn) fn();

@@ -72,4 +72,7 @@ void timer_60hz_tick();
 void frame_begin();
 void frame_end();
 void game_main_loop();
+// Test and benchmark seam: called at the start of every main-loop iteration, before frame_begin
+// (none in the game). Long runs give the loop its logic ticks there instead of the 60 Hz timer.
+void game_set_loop_hook(void (*hook)());
 void arcade_add_credit();

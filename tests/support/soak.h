@@ -1,0 +1,555 @@
+// Long runs of the whole game: the engine with its window, game start-up and the real main loop,
+// with the clock injected, so that game time passes as fast as the frames are drawn. Every
+// iteration of the loop carries one logic tick (the loop hook raises the flag the 60 Hz timer
+// raises; the real timers are taken away) and the millisecond clock advances 1/60 s with it.
+// Every game minute the live entities, the spare records, the menu elements, the flash texts,
+// the sound clips and the process's resident memory are sampled.
+// Modes: the arcade attract cycle with no input (intro, main menu, top ten, by their timeouts),
+// and a pilot playing runs back to back (see `Player`).
+// Header only and free of the test framework: bench/soak and tests/gl_soak share it.
+#pragma once
+#include <allegro.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+#include "engine/ctl.h"
+#include "engine/engine.h"
+#include "engine/list.h"
+#include "engine/platform.h"
+#include "engine/settings.h"
+#include "engine/snd.h"
+#include "entities/ent.h"
+#include "entities/flash.h"
+#include "game/game.h"
+#include "game/hiscore.h"
+#include "game/level.h"
+#include "game/screen.h"
+#include "game/story.h"
+#include "game/worldmap.h"
+#include "menu/gui.h"
+#include "menu/menu.h"
+
+namespace soak {
+
+constexpr int kMinute = 60 * 60;  // ticks
+
+inline int list_length(const ListNode* n) {
+    int k = 0;
+    for (; n; n = n->next) ++k;
+    return k;
+}
+
+inline long resident_kb() {
+    long size = 0, resident = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    if (fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
+    fclose(f);
+    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+inline const char* screen_name() {
+    struct Named {
+        FrameFn fn;
+        const char* name;
+    };
+    static const Named kNames[] = {
+        {screen_intro, "intro"},           {screen_main_menu, "main_menu"},
+        {screen_world_map, "world_map"},   {screen_level, "level"},
+        {screen_level_complete, "results"},
+        {screen_game_over, "game_over"},   {screen_hiscore_entry, "name_entry"},
+        {screen_ending, "ending"},         {screen_tutorial, "tutorial"},
+    };
+    for (const Named& n : kNames)
+        if (g_frame_fn == n.fn) return n.name;
+    return "other";
+}
+
+struct Sample {
+    int minute = 0;
+    int entities = 0;  // live and pending
+    int pool = 0;      // spare records
+    int gui = 0;       // menu elements
+    int flashes = 0;   // flash texts
+    int clips = 0;     // music and effect clips
+    long rss_kb = 0;
+    int runs = 0;      // attract cycles or pilot runs finished so far
+    int levels = 0;    // levels completed (pilot)
+    const char* screen = "";
+};
+
+inline void print_sample(FILE* out, const Sample& s) {
+    fprintf(out,
+            "minute=%d screen=%s runs=%d levels=%d entities=%d pool=%d gui=%d flashes=%d clips=%d rss_kb=%ld\n",
+            s.minute, s.screen, s.runs, s.levels, s.entities, s.pool, s.gui, s.flashes, s.clips, s.rss_kb);
+    fflush(out);
+}
+
+// Whoever plays: called once a tick before the frame, it holds the keys of that tick (the
+// library's key array, read back by the controls module) and reports finished runs.
+struct Player {
+    void (*step)(uint64_t tick) = nullptr;
+    int (*runs)() = nullptr;    // runs finished so far
+    int (*levels)() = nullptr;  // levels completed so far
+};
+
+enum Mode { ATTRACT, PILOT };
+
+struct Options {
+    Mode mode = ATTRACT;
+    int minutes = 60;
+    unsigned seed = 1;
+    std::string data_dir;     // the build folder that holds resource/
+    bool sound = true;        // the library's ALSA driver on the null device
+    Player player;            // PILOT: who plays
+    FILE* print = nullptr;    // each sample as it is taken
+    void (*after_start)() = nullptr;  // called once the engine is up
+    // false: the window is up but nothing is drawn (`g_gl_ready` 0 from start-up on, so no
+    // texture is ever made): the game's logic, lists, slots and sound at many times the pace.
+    bool draw = true;
+};
+
+struct Result {
+    bool started = false;
+    std::string error;
+    std::vector<Sample> samples;
+    int runs = 0;
+    bool sound_on = false;
+};
+
+// ---- The stand-in pilot: levels back to back through the real screens ----
+// Starts a new game from the main menu with key presses, takes every level from the world map
+// through its start hand-off (the next open node, the world's boss last), clears the common
+// enemies with the genocide cheat and fights the bosses with all weapons, the ship kept whole,
+// confirms the results, reads the pages, and goes through the ending, the verdict and the name
+// entry back to the main menu. `levels_per_world` common levels are played before each boss;
+// `levels_per_run` > 0 gives the run up on the map after that many levels.
+namespace standin {
+
+struct State {
+    int levels_per_world = 2;
+    int levels_per_run = 0;
+    int runs = 0, levels = 0, forced = 0, stuck = 0;
+    int run_levels = 0, world_levels = 0;
+    bool in_run = false;
+    FrameFn last_fn = nullptr;
+    uint64_t since = 0;  // tick the current screen began
+    int weapon = 0;
+    uint8_t world = 0;
+};
+inline State& st() {
+    static State s;
+    return s;
+}
+
+inline const char* selected_label() {
+    GuiElement* el = g_menu_selected;
+    if (!el || el->type == GUI_MAP_NODE || el->type == GUI_MAP_NODE_LOCKED || !el->label) return "";
+    return static_cast<const char*>(el->label);
+}
+
+inline bool settled() { return g_menu_request == MENU_NONE && g_menu_fade >= 100; }
+
+// The node to play next in this world: the first open common node not yet completed, then the
+// boss node.
+inline int next_node() {
+    State& s = st();
+    int boss = -1;
+    for (int i = 0; i < 12; ++i) {
+        const LevelNode& n = g_level_nodes[i];
+        if (!(n.flags & NODE_PRESENT)) continue;
+        if (n.flags & NODE_BOSS) {
+            boss = i;
+            continue;
+        }
+        if (s.world_levels < s.levels_per_world && !(n.flags & NODE_COMPLETED)) return i;
+    }
+    return boss;
+}
+
+inline Entity* target() {
+    Entity* best = nullptr;
+    float best_d = 0;
+    for (ListNode* n = g_entities; n; n = n->next) {
+        Entity* e = static_cast<Entity*>(n->data);
+        if ((e->flags & (EF_DEAD | EF_PROJECTILE)) || !(e->flags & EF_HOSTILE_SIDE) || !(e->flags & EF_DESTRUCTIBLE))
+            continue;
+        if (e->state == ES_SHIELD_ORB || e->state == ES_PICKUP) continue;
+        float d = ent_distance(g_player, e);
+        if (!best || d < best_d) best = e, best_d = d;
+    }
+    return best;
+}
+
+inline void hold(int ctl) {
+    if (g_controls[ctl].key_state) *g_controls[ctl].key_state = 1;
+}
+// A press every 16 ticks, held for two: menus take only new presses.
+inline void pulse(uint64_t t, int ctl) {
+    if (t % 16 < 2) hold(ctl);
+}
+
+inline void level_step(uint64_t t) {
+    State& s = st();
+    if (!g_player) {
+        g_lives = 3;  // the harness keeps the run going
+        if (g_menu_state == MENU_RESPAWN) hold(CTL_ACTION);
+        return;
+    }
+    g_player->hull = g_player->shown_hull = 100;
+    g_player->shield = g_player->shown_shield = 100;
+    // Fire held on from the respawn menu would respawn again and again (the cursor rule of the
+    // menu road): fire only once the menu has gone.
+    if (g_menu_state == MENU_NONE && g_menu_request == MENU_NONE) hold(CTL_ACTION);
+    // The cheats, as the cheats screen enables them: all weapons on the way in, genocide against
+    // the common enemies (the bosses are fought).
+    for (int c : {CHEAT_GENOCIDE, CHEAT_ALL_WEAPONS}) g_unlocked[c] = g_cheats_enabled[c] = 1;
+    if (t - s.since < 4) key[KEY_F2] = 1;
+    if (t % 30 == 0 && !g_boss) key[KEY_F3] = 1;
+    if (t % 600 == 0) {
+        s.weapon = (s.weapon + 1) % 6;
+        hold(CTL_WEAPON1 + s.weapon);
+    }
+    // What the dead leave behind is flown over at once.
+    for (ListNode* n = g_entities; n; n = n->next) {
+        Entity* e = static_cast<Entity*>(n->data);
+        if (e->state == ES_SHIELD_ORB || e->state == ES_PICKUP) e->x = g_player->x, e->y = g_player->y;
+    }
+    if (Entity* e = g_boss ? g_boss : target()) {
+        float aim = ent_angle_to_point(g_player, e->x, e->y) + 1.570796f;
+        g_player->angle = g_player->target_angle = aim;
+        float d = ent_distance(g_player, e);
+        if (d > 220) hold(CTL_UP);
+        else if (d < 140) hold(CTL_DOWN);
+    }
+    // A fight that has not ended after eight minutes is ended for the pilot.
+    if (t - s.since > 8u * kMinute) {
+        for (ListNode* n = g_entities; n; n = n->next) {
+            Entity* e = static_cast<Entity*>(n->data);
+            if ((e->flags & EF_HOSTILE_SIDE) && (e->flags & EF_DESTRUCTIBLE)) e->hull = -100, e->shield = 0;
+        }
+        s.forced += 1;
+        s.since = t;
+    }
+}
+
+inline void step(uint64_t t) {
+    State& s = st();
+    for (int c = 0; c < CTL_COUNT; ++c)
+        if (g_controls[c].key_state) *g_controls[c].key_state = 0;
+    if (g_frame_fn != s.last_fn) {
+        if (s.last_fn == screen_level_complete) {
+            s.levels += 1;
+            s.run_levels += 1;
+            s.world_levels += 1;
+        }
+        if (g_frame_fn == screen_main_menu && s.in_run) {
+            s.in_run = false;
+            s.runs += 1;
+        }
+        s.last_fn = g_frame_fn;
+        s.since = t;
+    }
+    if (g_world != s.world) s.world = g_world, s.world_levels = 0;
+    if (getenv("SOAK_DEBUG") && t % 30 == 0)
+        fprintf(stderr, "t=%llu screen=%s state=%d request=%d fade=%.0f selected=%s node=%d world=%d\n",
+                static_cast<unsigned long long>(t), screen_name(), g_menu_state, static_cast<int>(g_menu_request),
+                g_menu_fade, selected_label(), g_node, g_world);
+    if (g_frame_fn == screen_level) return level_step(t);
+    // Anything else that holds for twenty minutes is a screen the pilot cannot leave.
+    if (t - s.since > 20u * kMinute) {
+        s.stuck += 1;
+        s.since = t;
+    }
+    if (g_frame_fn == screen_main_menu) {
+        if (!settled()) return;
+        if (g_menu_state == MENU_MAIN) {
+            if (std::strcmp(selected_label(), "NEW GAME") == 0) pulse(t, CTL_ACTION);
+            else pulse(t, CTL_DOWN);
+        } else if (g_menu_state == MENU_NEW_GAME) {
+            if (!s.in_run) {
+                s.in_run = true;
+                s.run_levels = s.world_levels = 0;
+                s.world = 0;
+            }
+            // The difficulties in turn, run by run.
+            static const char* const kDifficulty[3] = {"NORMAL", "EASY", "HARD"};
+            if (std::strcmp(selected_label(), kDifficulty[s.runs % 3]) == 0) pulse(t, CTL_ACTION);
+            else pulse(t, CTL_DOWN);
+        } else {
+            // Whatever else the main menu shows (its exit question preselects NO): on.
+            pulse(t, CTL_ACTION);
+        }
+        return;
+    }
+    if (g_frame_fn == screen_world_map) {
+        if (!settled()) return;
+        if (g_menu_state != MENU_WORLD_MAP) {
+            // The give-up question: YES; the world's story: on.
+            if (g_menu_state == MENU_PAUSE && std::strcmp(selected_label(), "YES") != 0) pulse(t, CTL_DOWN);
+            else pulse(t, CTL_ACTION);
+            return;
+        }
+        if (s.levels_per_run > 0 && s.run_levels >= s.levels_per_run) {
+            pulse(t, CTL_PAUSE_CANCEL);
+            return;
+        }
+        int node = next_node();
+        if (node < 0 || t % 16 != 0) return;
+        // The start hand-off of the map, as the ship standing on the node gives it.
+        g_node = g_node_target = node;
+        g_map_ship_x = g_map_ship_target_x = g_level_nodes[node].x;
+        g_map_ship_y = g_map_ship_target_y = g_level_nodes[node].y;
+        g_ship_arrived = 1;
+        g_menu_request = MENU_START_LEVEL;
+        return;
+    }
+    if (g_frame_fn == screen_hiscore_entry) {
+        if (t % 16 >= 2 || g_screen_alpha <= 0.9f) return;
+        // One letter, then round the wheel to OK.
+        if (g_name_cursor == 0) hold(CTL_ACTION);
+        else if (g_name_wheel_sel != 28) hold(CTL_LEFT);
+        else hold(CTL_ACTION);
+        return;
+    }
+    // Results, the ending's verdict, game over: on (OK rather than BACK on the secrets).
+    if (std::strcmp(selected_label(), "BACK") == 0) pulse(t, CTL_UP);
+    else pulse(t, CTL_ACTION);
+}
+
+inline int runs() { return st().runs; }
+inline int levels() { return st().levels; }
+
+inline Player player(int levels_per_world, int levels_per_run) {
+    st() = State{};
+    st().levels_per_world = levels_per_world;
+    st().levels_per_run = levels_per_run;
+    Player p;
+    p.step = step;
+    p.runs = runs;
+    p.levels = levels;
+    return p;
+}
+
+}  // namespace standin
+
+// ---- The run ----
+
+struct RunState {
+    Options opt;
+    Result* result = nullptr;
+    uint64_t ticks = 0;
+    uint32_t clock_ms = 0;
+    FrameFn last_fn = nullptr;
+    int cycles = 0;
+};
+inline RunState& rs() {
+    static RunState s;
+    return s;
+}
+
+inline uint32_t clock_ms() { return rs().clock_ms; }
+
+inline Sample take_sample(int minute) {
+    RunState& s = rs();
+    Sample m;
+    m.minute = minute;
+    m.entities = list_length(g_entities) + list_length(g_entities_pending);
+    m.pool = g_entity_pool_count;
+    m.gui = list_length(g_gui_elements);
+    m.flashes = list_length(g_flash_texts);
+    m.clips = list_length(g_snd_music) + list_length(g_snd_sfx);
+    m.rss_kb = resident_kb();
+    m.runs = s.opt.mode == ATTRACT ? s.cycles : (s.opt.player.runs ? s.opt.player.runs() : 0);
+    m.levels = s.opt.mode == PILOT && s.opt.player.levels ? s.opt.player.levels() : 0;
+    m.screen = screen_name();
+    return m;
+}
+
+inline void loop_hook() {
+    RunState& s = rs();
+    if (s.ticks % kMinute == 0) {
+        Sample m = take_sample(static_cast<int>(s.ticks / kMinute));
+        s.result->samples.push_back(m);
+        if (s.opt.print) print_sample(s.opt.print, m);
+    }
+    if (s.ticks >= static_cast<uint64_t>(s.opt.minutes) * kMinute) {
+        g_quit = 1;  // this iteration still runs, without a tick
+        return;
+    }
+    ++s.ticks;
+    s.clock_ms = static_cast<uint32_t>(s.ticks * 1000 / 60);
+    g_timer_tick = 1;
+    if (s.ticks % 60 == 0) g_timer_second = 1;
+    // An attract cycle ends where the next intro begins.
+    if (g_frame_fn != s.last_fn) {
+        if (g_frame_fn == screen_intro && s.last_fn) s.cycles += 1;
+        s.last_fn = g_frame_fn;
+    }
+    if (s.opt.mode == PILOT && s.opt.player.step) s.opt.player.step(s.ticks);
+}
+
+inline std::string exe_dir() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    path[n] = 0;
+    std::string dir(path);
+    return dir.substr(0, dir.rfind('/'));
+}
+
+// The settings the engine reads beside the executable: a 640x480 window, sound on the ALSA null
+// device. What differs between the modes is set after start-up, so runs side by side may share
+// the file (it is written whole under another name and moved into place).
+inline bool write_settings(const std::string& dir, bool sound) {
+    std::string tmp = dir + "/system.cfg.soak" + std::to_string(getpid());
+    FILE* f = fopen(tmp.c_str(), "w");
+    if (!f) return false;
+    fprintf(f,
+            "[Audio]\nEnable = %d\n\n[Video]\nWidth = 640\nHeight = 480\nDepth = -1\nWindowed = 1\nParticleLimit = 80\n\n"
+            "[System]\nFirstRun = 0\nSkipIntro = 0\nMultiFriendly = 0\nLogging = 0\nBatteryConserver = 0\n"
+            "CenterWindow = 0\n\n[sound]\nalsa_device = null\n",
+            sound ? 1 : 0);
+    fclose(f);
+    return rename(tmp.c_str(), (dir + "/system.cfg").c_str()) == 0;
+}
+
+// A working folder of its own: resource/ holds links to the generated archives and to their
+// music/ and sfx/ folders, but the high-score file and the saved game start absent and are
+// written here.
+inline std::string make_work_dir(const std::string& data_dir) {
+    char tmpl[] = "/tmp/solvar-soak-XXXXXX";
+    if (!mkdtemp(tmpl)) return "";
+    std::string dir = tmpl;
+    mkdir((dir + "/resource").c_str(), 0755);
+    std::string src = data_dir + "/resource";
+    if (DIR* d = opendir(src.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            struct stat st;
+            bool folder = name[0] != '.' && stat((src + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            bool archive = name.size() > 4 && name.compare(name.size() - 4, 4, ".qar") == 0;
+            if (!folder && !archive) continue;
+            if (name == "game.qar" || name == "snapshot.qar") continue;
+            if (symlink((src + "/" + name).c_str(), (dir + "/resource/" + name).c_str()) != 0) return "";
+        }
+        closedir(d);
+    }
+    return dir;
+}
+
+inline void remove_tree(const std::string& dir) {
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            std::string p = dir + "/" + name;
+            struct stat st;
+            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) remove_tree(p);
+            else unlink(p.c_str());
+        }
+        closedir(d);
+    }
+    rmdir(dir.c_str());
+}
+
+// The whole program as solvar_main runs it, for opt.minutes of game time. Runs once per process
+// (the library's window is opened and closed).
+inline Result run(const Options& opt) {
+    Result result;
+    RunState& s = rs();
+    s = RunState{};
+    s.opt = opt;
+    s.result = &result;
+    std::string exe = exe_dir();
+    char old_cwd[4096];
+    if (!getcwd(old_cwd, sizeof old_cwd)) old_cwd[0] = 0;
+    std::string work = make_work_dir(opt.data_dir);
+    if (work.empty()) {
+        result.error = "no working folder";
+        return result;
+    }
+    if (!write_settings(exe, opt.sound)) {
+        result.error = "settings not written";
+        return result;
+    }
+    srand(opt.seed);
+    if (!engine_init()) {
+        result.error = "engine_init failed";
+        engine_exit();
+        if (old_cwd[0] && chdir(old_cwd) != 0) {}
+        remove_tree(work);
+        return result;
+    }
+    result.sound_on = g_snd_installed != 0;
+    if (opt.after_start) opt.after_start();
+    if (!opt.draw) g_gl_ready = 0;
+    // What the settings loader does for arcade mode, and no mouse for either mode: the pointer
+    // of the virtual screen would select whatever menu element it sits on.
+    g_cfg_use_mouse = 0;
+    g_cfg_center_window = 0;
+    if (opt.mode == ATTRACT) {
+        g_cfg_arcade_mode = 1;
+        g_cfg_dynamic_resources = 0;
+        g_cfg_first_run = 0;
+        g_cfg_multi_friendly = 0;
+        g_cfg_skip_intro = 0;
+        g_cfg_hiscore_typing = 0;
+    } else {
+        g_cfg_arcade_mode = 0;
+        g_cfg_dynamic_resources = 1;
+        g_cfg_hiscore_typing = 0;
+        g_cfg_skip_intro = 1;
+    }
+    srand(opt.seed);
+    if (chdir(work.c_str()) != 0) {
+        result.error = "cannot enter the working folder";
+        engine_exit();
+        return result;
+    }
+    if (game_init()) {
+        result.started = true;
+        // The injected clock alone gives the ticks and seconds.
+        remove_int(timer_60hz_tick);
+        remove_int(timer_1hz_tick);
+        g_timer_tick = 0;
+        g_timer_second = 0;
+        plat_set_tick_source(clock_ms);
+        game_set_loop_hook(loop_hook);
+        game_main_loop();
+        game_set_loop_hook(nullptr);
+        plat_set_tick_source(nullptr);
+    } else {
+        result.error = "game_init failed";
+    }
+    result.runs = opt.mode == ATTRACT ? s.cycles : (opt.player.runs ? opt.player.runs() : 0);
+    game_cleanup();
+    engine_exit();  // writes system.cfg into the working folder
+    if (old_cwd[0] && chdir(old_cwd) != 0) {}
+    remove_tree(work);
+    s.result = nullptr;
+    return result;
+}
+
+// Growth of resident memory after the first run: the largest sample from the first one taken
+// once `runs` >= 1, minus that one (KB). -1 when no run finished.
+inline long growth_after_first_run_kb(const std::vector<Sample>& v, long* baseline = nullptr) {
+    long base = -1, top = -1;
+    for (const Sample& m : v) {
+        if (m.runs < 1) continue;
+        if (base < 0) base = top = m.rss_kb;
+        if (m.rss_kb > top) top = m.rss_kb;
+    }
+    if (baseline) *baseline = base;
+    return base < 0 ? -1 : top - base;
+}
+
+}  // namespace soak
