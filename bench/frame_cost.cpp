@@ -9,8 +9,9 @@
 //   parts) and firing the weapons a run owns there in turn, the boss and its parts kept whole so
 //   that the fight runs at full strength for the whole measure;
 // - the ending's fireworks (its pages from the sixth on, one rocket every other second).
-// Usage: frame_cost [seed [seconds]]   (both modes, 640x480 and 1024x768, windowed)
-//        frame_cost --mode W H seed seconds   (one mode; what the first form runs per mode)
+// Usage: frame_cost [seed [seconds [levels|fights|ending]]]   (both modes, 640x480 and 1024x768,
+//        windowed; every scene, or only the busy levels, the fights or the ending's fireworks)
+//        frame_cost --mode W H seed seconds [kind]   (one mode; what the first form runs per mode)
 // Needs an X display at least 1024x768 (xvfb-run -a -s "-screen 0 1280x1024x24").
 #include <sys/resource.h>
 #include <unistd.h>
@@ -279,14 +280,21 @@ void run_scene(const Scene& s, int w, int h, unsigned seed, double seconds) {
     }
 }
 
-int run_mode(int w, int h, unsigned seed, double seconds) {
+// "" runs every scene.
+bool scene_wanted(const Scene& s, const std::string& only) {
+    static const char* const kNames[] = {"levels", "fights", "ending"};
+    return only.empty() || only == kNames[s.kind];
+}
+
+int run_mode(int w, int h, unsigned seed, double seconds, const std::string& only) {
     std::string dir = exe_dir();
     if (!write_settings(dir, w, h)) return 1;
     if (!engine_init()) return 1;
     if (!game_init()) return 1;
     // The data set is beside the bench folder, in the build folder.
     if (chdir((dir + "/..").c_str()) != 0) return 1;
-    for (const Scene& s : kScenes) run_scene(s, w, h, seed, seconds);
+    for (const Scene& s : kScenes)
+        if (scene_wanted(s, only)) run_scene(s, w, h, seed, seconds);
     game_cleanup();
     // Shut-down writes the settings where they were read, not into the build folder.
     if (chdir(dir.c_str()) != 0) return 1;
@@ -298,15 +306,21 @@ int run_mode(int w, int h, unsigned seed, double seconds) {
 
 int main(int argc, char** argv) {
     if (argc >= 6 && strcmp(argv[1], "--mode") == 0)
-        return run_mode(atoi(argv[2]), atoi(argv[3]), static_cast<unsigned>(atoi(argv[4])), atof(argv[5]));
+        return run_mode(atoi(argv[2]), atoi(argv[3]), static_cast<unsigned>(atoi(argv[4])), atof(argv[5]),
+                        argc > 6 ? argv[6] : "");
     unsigned seed = argc > 1 ? static_cast<unsigned>(atoi(argv[1])) : 1;
     double seconds = argc > 2 ? atof(argv[2]) : 10.0;
+    std::string only = argc > 3 ? argv[3] : "";
+    if (!only.empty() && only != "levels" && only != "fights" && only != "ending") {
+        fprintf(stderr, "frame_cost: unknown scene kind %s (levels, fights or ending)\n", only.c_str());
+        return 2;
+    }
     std::string self = exe_dir() + "/frame_cost";
     int status = 0;
     const int modes[2][2] = {{640, 480}, {1024, 768}};
     for (const auto& m : modes) {
         std::string cmd = "'" + self + "' --mode " + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " +
-                          std::to_string(seed) + " " + std::to_string(seconds);
+                          std::to_string(seed) + " " + std::to_string(seconds) + (only.empty() ? "" : " " + only);
         if (std::system(cmd.c_str()) != 0) status = 1;
     }
     return status;
