@@ -161,21 +161,26 @@ std::string settings_clean_text(const std::string& raw) {
     }
     // A section header with no setting under it is left out too: the library's writer puts the
     // keys it adds to such a section under the next section's header instead.
-    // A header is "[name]" alone on its line: the library writes any other line that starts
-    // with '[' back as something it no longer reads as that section's header.
+    // A header is "[name]" alone on its line, the name without blanks or '=': the library writes
+    // any other line that starts with '[' back as something that no longer names that section.
     auto header = [](const std::string& l) {
         size_t first = l.find_first_not_of(" \t");
         size_t end = l.find_last_not_of(" \t");
         return first != std::string::npos && l[first] == '[' && l[end] == ']' &&
-               l.find_first_of("[]", first + 1) == end;
+               l.find_first_of("[]= \t", first + 1) == end;
     };
     auto bracket_line = [](const std::string& l) {
         size_t first = l.find_first_not_of(" \t");
         return first != std::string::npos && l[first] == '[';
     };
+    // A setting is "key = value" with a key of one word: the library splits a key at a blank or
+    // '#' and writes the line back as another key.
     auto setting = [](const std::string& l) {
         size_t first = l.find_first_not_of(" \t");
-        return first != std::string::npos && l[first] != '#' && l[first] != '[' && l.find('=') != std::string::npos;
+        size_t eq = l.find('=');
+        if (first == std::string::npos || eq == std::string::npos || eq == first) return false;
+        size_t key_end = l.find_last_not_of(" \t", eq - 1) + 1;
+        return l.find_first_of("#[] \t", first) >= key_end;
     };
     auto blank_or_comment = [](const std::string& l) {
         size_t first = l.find_first_not_of(" \t");

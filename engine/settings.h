@@ -47,7 +47,8 @@ void settings_save();
 // A settings file that is not text (a NUL byte), too large (over 4 MB) or unreadable gives every
 // default and is replaced at shut-down. Any other is given to the library's parser as this text:
 // without a leading UTF-8 byte-order mark, without the lines that hold bytes other than
-// printable ASCII and tabs, without lines that are no setting, header or comment, and without
+// printable ASCII and tabs, without lines that are no setting ("key = value", the key one word),
+// header ("[name]", the name without blanks or '=') or comment, and without
 // section headers that head no setting; a blank line before every other header and after a last
 // setting with an empty value, where the library's writer needs one (line ends become "\n").
 std::string settings_clean_text(const std::string& raw);

@@ -204,6 +204,8 @@ TEST_F(SettingsTest, EveryChangedValueReadsBackWhereverTheFileHadItsSections) {
         "[Audio[Video]\nWidth = 600\n[System]\nLog= 4io]\n2\n",
         "[Audio]= usicVol = utf8Video]\nWidth = 800\n[System]\nLogging = 1\n",
         "[Audio]\nMusicV\x10l = 77\n[Vide0\n[System]\nLogging =  =",
+        "[A=======udio]\nMusicVsl = 77\nMusicVol = >2 = [Au80",
+        "[Au dio]\nMusicVol = 3\n[Audio]\nMusic Vol = 4\nMus#icVol = 5\n = 6\n",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
