@@ -1,9 +1,10 @@
 // Long runs by hand: an hour of game time (or as many minutes as given) on the real engine, game
 // and main loop with the clock injected (tests/support/soak.h), in two modes, each in a process
-// of its own: the arcade attract cycle with no input, and a pilot playing runs back to back. Every
-// game minute one line: the screen, runs finished, levels completed, live entities, spare
-// records, menu elements, flash texts, sound clips and resident memory; then a summary line with
-// the growth of resident memory after the first run.
+// of its own: the arcade attract cycle with no input, and the test pilot (tests/support/pilot.h)
+// playing runs back to back, the difficulties in turn. Every game minute one line: the screen,
+// runs finished, levels completed, live entities, spare records, menu elements, flash texts, sound
+// clips and resident memory; then a summary line with the growth of resident memory after the
+// first run, and for the pilot a line per finished run.
 // Usage: soak [attract|pilot|both [minutes [seed [nodraw]]]]   (both, 60, 1, drawn)
 // nodraw: the window is up but nothing is drawn (tests/gl_soak's form): the game's logic, lists,
 // slots and sound at many times the pace, without the driver's share.
@@ -25,8 +26,7 @@ int run_one(const char* mode, int minutes, unsigned seed, bool draw) {
     opt.minutes = minutes;
     opt.seed = seed;
     opt.data_dir = soak::exe_dir() + "/..";
-    // Two common levels before each world's boss, runs played to the ending.
-    if (opt.mode == soak::PILOT) opt.player = soak::standin::player(2, 0);
+    opt.pilot.seed = seed;
     opt.print = stdout;
     printf("mode=%s minutes=%d seed=%u draw=%d\n", mode, minutes, seed, draw ? 1 : 0);
     fflush(stdout);
@@ -44,13 +44,17 @@ int run_one(const char* mode, int minutes, unsigned seed, bool draw) {
     printf("summary mode=%s game_minutes=%d wall_s=%.1f runs=%d sound=%d rss_first_kb=%ld rss_after_first_run_kb=%ld "
            "rss_growth_after_first_run_kb=%ld rss_last_kb=%ld",
            mode, last.minute, wall, r.runs, r.sound_on ? 1 : 0, first.rss_kb, base, growth, last.rss_kb);
-    if (opt.mode == soak::PILOT) {
-        const soak::standin::State& s = soak::standin::st();
-        printf(" levels=%d fights_ended_by_harness=%d stuck=%d", s.levels, s.forced, s.stuck);
-    }
     printf("\n");
+    int failed = 0;
+    for (size_t i = 0; i < r.pilot_runs.size(); ++i) {
+        const PilotSummary& p = r.pilot_runs[i];
+        printf("run=%zu ok=%d ticks=%lld levels=%zu bosses=%zu endings=%d score=%d max_rank=%d%s%s\n", i + 1,
+               p.ok ? 1 : 0, static_cast<long long>(p.ticks), p.levels.size(), p.bosses_defeated.size(), p.endings,
+               p.score_at_ending, p.max_rank, p.ok ? "" : " error=", p.error.c_str());
+        if (!p.ok) ++failed;
+    }
     fflush(stdout);
-    return 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The long runs in their shortened form: the real engine, game start-up and main loop with the
-// clock injected (tests/support/soak.h), 16 and 44 game minutes, sampled every game minute,
+// clock injected (tests/support/soak.h), 16 and 70 game minutes, sampled every game minute,
 // with the window up but nothing drawn, so that they take seconds (the software renderer would
 // make a game minute cost half a minute). They fail when resident memory grows by more than a
 // stated bound after the first run, or when the live entities, the menu elements, the flash
@@ -94,27 +94,33 @@ TEST_F(Soak, ArcadeAttractCycleHoldsItsMemory) {
     check_bounds(r);
 }
 
-// A pilot playing whole runs back to back: new game, in each world one common level and the
-// boss, results, the world stories, the ending, the verdict, the main menu again; about sixteen
-// game minutes a run, two and a half of them.
+// The test pilot playing whole runs back to back in the game's main loop: new game, every
+// world's levels on the way to its sub-boss and boss, results, the world stories, the ending,
+// the verdict, the main menu again; about half an hour of game time a run, the difficulties in
+// turn, two runs and part of a third.
 TEST_F(Soak, PilotRunsBackToBackHoldTheirMemory) {
     soak::Options opt;
     opt.mode = soak::PILOT;
-    opt.minutes = 44;
+    opt.minutes = 70;
     opt.seed = 12;
+    opt.pilot.seed = 12;
     opt.draw = false;
     opt.data_dir = SOLVAR_BINARY_DIR;
     opt.sound = false;
     opt.after_start = silent_sound;
-    opt.player = soak::standin::player(1, 0);
     soak::Result r = soak::run(opt);
     ASSERT_TRUE(r.started) << r.error;
     print_samples(r);
-    const soak::standin::State& s = soak::standin::st();
-    printf("[ pilot    ] runs %d, levels %d, fights ended by the harness %d, stuck %d\n", s.runs, s.levels, s.forced,
-           s.stuck);
-    EXPECT_GE(r.runs, 2);
-    EXPECT_GE(s.levels, 12 * r.runs);
-    EXPECT_EQ(s.stuck, 0);
+    ASSERT_GE(r.pilot_runs.size(), 2u);
+    for (size_t i = 0; i < r.pilot_runs.size(); ++i) {
+        const PilotSummary& p = r.pilot_runs[i];
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        printf("[ pilot    ] run %zu: %lld ticks, %zu levels, %zu bosses, score %d\n", i + 1,
+               static_cast<long long>(p.ticks), p.levels.size(), p.bosses_defeated.size(), p.score_at_ending);
+        EXPECT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.bosses_defeated, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(p.endings, 1);
+        EXPECT_TRUE(p.back_at_main_menu);
+    }
     check_bounds(r);
 }

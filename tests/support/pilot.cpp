@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 #include "engine/ctl.h"
 #include "engine/engine.h"
@@ -69,6 +72,34 @@ struct Run {
 };
 Run R;
 
+// Runs inside the game's own main loop (pilot_loop_*): the pilot plays on a thread of its own,
+// and the loop and the pilot take turns, so that only one of them touches the game at a time.
+// The loop hook hands the pilot its turn before each frame; the pilot holds that tick's keys and
+// hands the turn back, and the loop draws the frame.
+struct Loop {
+    bool active = false;       // step() hands frames to the main loop
+    std::thread thread;
+    std::mutex m;
+    std::condition_variable cv;
+    bool pilot_turn = false;
+    bool stop = false;         // the loop has ended: the pilot leaves the run where it is
+    bool finished = false;     // the pilot's thread has nothing more to do
+    PilotOptions base;
+    std::vector<PilotSummary> runs;
+    int levels = 0;            // levels confirmed, over every run
+};
+Loop L;
+
+// Pilot side: the turn back to the loop, then wait for the next one. False once the loop ended.
+bool hand_to_loop() {
+    std::unique_lock<std::mutex> lock(L.m);
+    if (L.stop) return false;
+    L.pilot_turn = false;
+    L.cv.notify_all();
+    L.cv.wait(lock, [] { return L.pilot_turn; });
+    return !L.stop;
+}
+
 bool fail(const std::string& what) {
     if (!R.failed) {
         R.failed = true;
@@ -122,11 +153,19 @@ void step(const std::vector<int>& held = {}, const std::vector<int>& raw = {}) {
     for (int c : held)
         if (g_controls[c].key_state) *g_controls[c].key_state = 1;
     for (int k : raw) key[k] = 1;
-    if (R.s->ticks % 60 == 0) g_timer_second = 1;
-    g_timer_tick = 1;
-    frame_begin();
-    if (g_frame_fn) g_frame_fn();
-    frame_end();
+    if (L.active) {
+        // The main loop gives the tick and draws the frame.
+        if (!hand_to_loop()) {
+            fail("the game's main loop ended");
+            return;
+        }
+    } else {
+        if (R.s->ticks % 60 == 0) g_timer_second = 1;
+        g_timer_tick = 1;
+        frame_begin();
+        if (g_frame_fn) g_frame_fn();
+        frame_end();
+    }
     for (int k : raw) key[k] = 0;
     ++R.s->ticks;
     observe();
@@ -429,6 +468,10 @@ void save_and_reload() {
     settle();
     if (g_menu_state != MENU_PAUSE) {
         fail("GIVE UP did not show the question");
+        return;
+    }
+    if (L.active) {
+        fail("closing the game inside its own main loop");
         return;
     }
     if (!choose("SAVE/EXIT")) return;
@@ -861,7 +904,9 @@ void name_entry() {
 
 }  // namespace
 
-PilotSummary pilot_play_run(const PilotOptions& options) {
+namespace {
+
+PilotSummary play_run(const PilotOptions& options) {
     PilotSummary summary;
     R = Run{};
     R.o = &options;
@@ -873,7 +918,11 @@ PilotSummary pilot_play_run(const PilotOptions& options) {
     // The rotate keys as one turning speed: no double-tap quarter turns.
     g_cfg_quickturn_delay = 0;
     g_mouse_idle = 300;
-    start_up();
+    // Inside the main loop the game has started up itself; the run begins where the last one ended.
+    if (L.active)
+        bind_keyboard();
+    else
+        start_up();
     while (!R.failed && !summary.back_at_main_menu) {
         FrameFn fn = g_frame_fn;
         if (fn == screen_intro)
@@ -897,11 +946,77 @@ PilotSummary pilot_play_run(const PilotOptions& options) {
     }
     for (ControlSlot& c : g_controls)
         if (c.key_state) *c.key_state = 0;
-    close_game();
+    if (!L.active) close_game();
     g_cfg_arcade_mode = 0;
     summary.ok = !R.failed;
+    R.s = nullptr;  // what pilot_loop_levels reads while a run is on
     return summary;
 }
+
+// The pilot's thread: runs back to back, the difficulties in turn, until the loop ends or a run
+// fails (then it lets the loop run on with no key held).
+void loop_thread() {
+    {
+        std::unique_lock<std::mutex> lock(L.m);
+        L.cv.wait(lock, [] { return L.pilot_turn; });
+    }
+    for (int n = 0; !L.stop; ++n) {
+        PilotOptions o = L.base;
+        o.difficulty = 1 + (L.base.difficulty - 1 + n) % 3;
+        o.seed = L.base.seed + static_cast<unsigned>(n);
+        PilotSummary s = play_run(o);
+        if (L.stop) break;
+        L.levels += static_cast<int>(s.levels.size());
+        L.runs.push_back(s);
+        if (!s.ok) {
+            while (hand_to_loop()) {}
+            break;
+        }
+    }
+    std::lock_guard<std::mutex> lock(L.m);
+    L.finished = true;
+    L.pilot_turn = false;
+    L.cv.notify_all();
+}
+
+}  // namespace
+
+PilotSummary pilot_play_run(const PilotOptions& options) { return play_run(options); }
+
+void pilot_loop_begin(const PilotOptions& options) {
+    L.base = options;
+    L.runs.clear();
+    L.levels = 0;
+    L.stop = L.finished = L.pilot_turn = false;
+    L.active = true;
+    L.thread = std::thread(loop_thread);
+}
+
+void pilot_loop_tick() {
+    std::unique_lock<std::mutex> lock(L.m);
+    if (!L.active || L.finished) return;
+    L.pilot_turn = true;
+    L.cv.notify_all();
+    L.cv.wait(lock, [] { return !L.pilot_turn; });
+}
+
+void pilot_loop_end() {
+    if (!L.active) return;
+    {
+        std::lock_guard<std::mutex> lock(L.m);
+        L.stop = true;
+        L.pilot_turn = true;
+        L.cv.notify_all();
+    }
+    L.thread.join();
+    L.active = false;
+    for (ControlSlot& c : g_controls)
+        if (c.key_state) *c.key_state = 0;
+}
+
+const std::vector<PilotSummary>& pilot_loop_runs() { return L.runs; }
+
+int pilot_loop_levels() { return L.levels + (L.active && R.s ? static_cast<int>(R.s->levels.size()) : 0); }
 
 bool pilot_prepare_folder(const std::string& folder) {
     const std::string from = std::string(SOLVAR_BINARY_DIR) + "/resource";

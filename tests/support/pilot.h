@@ -85,6 +85,20 @@ struct PilotSummary {
 // Plays one run from the game's start-up to the main menu after the ending.
 PilotSummary pilot_play_run(const PilotOptions& options);
 
+// Runs back to back inside the game's own main loop (game_main_loop with a loop hook that gives
+// the ticks, as tests/support/soak.h does), the game started up by game_init with the cheats
+// unlocked in its resource/game.qar. The pilot plays on a thread of its own, taking turns with
+// the loop: pilot_loop_tick, called from the hook before each frame, returns once the pilot holds
+// that tick's keys. Each run begins on the screen the last one ended on (the main menu), the
+// difficulties in turn from options.difficulty, the seed one up each run; save_on_each_map is not
+// taken (the game cannot be closed inside its own loop). After a failed run the pilot holds no key.
+void pilot_loop_begin(const PilotOptions& options);
+void pilot_loop_tick();
+// After the loop: the pilot leaves the run it is in (not counted) and its thread ends.
+void pilot_loop_end();
+const std::vector<PilotSummary>& pilot_loop_runs();  // the runs finished, in order
+int pilot_loop_levels();                             // results confirmed so far, over every run
+
 // Makes folder (existing, empty) a working folder for the game: resource/ with links to the
 // build's archives (not its game.qar or snapshot.qar). False when the build's archives are missing.
 bool pilot_prepare_folder(const std::string& folder);

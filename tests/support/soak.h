@@ -5,8 +5,9 @@
 // Every game minute the live entities, the spare records, the menu elements, the flash texts,
 // the sound clips and the process's resident memory are sampled.
 // Modes: the arcade attract cycle with no input (intro, main menu, top ten, by their timeouts),
-// and a pilot playing runs back to back (see `Player`).
-// Header only and free of the test framework: bench/soak and tests/gl_soak share it.
+// and the test pilot (tests/support/pilot.h) playing runs back to back, in the loop.
+// Header only and free of the test framework: bench/soak and tests/gl_soak share it (with
+// tests/support/pilot.cpp).
 #pragma once
 #include <allegro.h>
 #include <sys/stat.h>
@@ -36,6 +37,7 @@
 #include "game/worldmap.h"
 #include "menu/gui.h"
 #include "menu/menu.h"
+#include "support/pilot.h"
 
 namespace soak {
 
@@ -93,14 +95,6 @@ inline void print_sample(FILE* out, const Sample& s) {
     fflush(out);
 }
 
-// Whoever plays: called once a tick before the frame, it holds the keys of that tick (the
-// library's key array, read back by the controls module) and reports finished runs.
-struct Player {
-    void (*step)(uint64_t tick) = nullptr;
-    int (*runs)() = nullptr;    // runs finished so far
-    int (*levels)() = nullptr;  // levels completed so far
-};
-
 enum Mode { ATTRACT, PILOT };
 
 struct Options {
@@ -109,9 +103,9 @@ struct Options {
     unsigned seed = 1;
     std::string data_dir;     // the build folder that holds resource/
     bool sound = true;        // the library's ALSA driver on the null device
-    Player player;            // PILOT: who plays
+    PilotOptions pilot;       // PILOT: the first run's difficulty and seed (see pilot_loop_begin)
     FILE* print = nullptr;    // each sample as it is taken
-    void (*after_start)() = nullptr;  // called once the engine is up
+    void (*after_start)() = nullptr;  // called once the engine is up, in the working folder
     // false: the window is up but nothing is drawn (`g_gl_ready` 0 from start-up on, so no
     // texture is ever made): the game's logic, lists, slots and sound at many times the pace.
     bool draw = true;
@@ -123,223 +117,8 @@ struct Result {
     std::vector<Sample> samples;
     int runs = 0;
     bool sound_on = false;
+    std::vector<PilotSummary> pilot_runs;  // PILOT: every run finished
 };
-
-// ---- The stand-in pilot: levels back to back through the real screens ----
-// Starts a new game from the main menu with key presses, takes every level from the world map
-// through its start hand-off (the next open node, the world's boss last), clears the common
-// enemies with the genocide cheat and fights the bosses with all weapons, the ship kept whole,
-// confirms the results, reads the pages, and goes through the ending, the verdict and the name
-// entry back to the main menu. `levels_per_world` common levels are played before each boss;
-// `levels_per_run` > 0 gives the run up on the map after that many levels.
-namespace standin {
-
-struct State {
-    int levels_per_world = 2;
-    int levels_per_run = 0;
-    int runs = 0, levels = 0, forced = 0, stuck = 0;
-    int run_levels = 0, world_levels = 0;
-    bool in_run = false;
-    FrameFn last_fn = nullptr;
-    uint64_t since = 0;  // tick the current screen began
-    int weapon = 0;
-    uint8_t world = 0;
-};
-inline State& st() {
-    static State s;
-    return s;
-}
-
-inline const char* selected_label() {
-    GuiElement* el = g_menu_selected;
-    if (!el || el->type == GUI_MAP_NODE || el->type == GUI_MAP_NODE_LOCKED || !el->label) return "";
-    return static_cast<const char*>(el->label);
-}
-
-inline bool settled() { return g_menu_request == MENU_NONE && g_menu_fade >= 100; }
-
-// The node to play next in this world: the first open common node not yet completed, then the
-// boss node.
-inline int next_node() {
-    State& s = st();
-    int boss = -1;
-    for (int i = 0; i < 12; ++i) {
-        const LevelNode& n = g_level_nodes[i];
-        if (!(n.flags & NODE_PRESENT)) continue;
-        if (n.flags & NODE_BOSS) {
-            boss = i;
-            continue;
-        }
-        if (s.world_levels < s.levels_per_world && !(n.flags & NODE_COMPLETED)) return i;
-    }
-    return boss;
-}
-
-inline Entity* target() {
-    Entity* best = nullptr;
-    float best_d = 0;
-    for (ListNode* n = g_entities; n; n = n->next) {
-        Entity* e = static_cast<Entity*>(n->data);
-        if ((e->flags & (EF_DEAD | EF_PROJECTILE)) || !(e->flags & EF_HOSTILE_SIDE) || !(e->flags & EF_DESTRUCTIBLE))
-            continue;
-        if (e->state == ES_SHIELD_ORB || e->state == ES_PICKUP) continue;
-        float d = ent_distance(g_player, e);
-        if (!best || d < best_d) best = e, best_d = d;
-    }
-    return best;
-}
-
-inline void hold(int ctl) {
-    if (g_controls[ctl].key_state) *g_controls[ctl].key_state = 1;
-}
-// A press every 16 ticks, held for two: menus take only new presses.
-inline void pulse(uint64_t t, int ctl) {
-    if (t % 16 < 2) hold(ctl);
-}
-
-inline void level_step(uint64_t t) {
-    State& s = st();
-    if (!g_player) {
-        g_lives = 3;  // the harness keeps the run going
-        if (g_menu_state == MENU_RESPAWN) hold(CTL_ACTION);
-        return;
-    }
-    g_player->hull = g_player->shown_hull = 100;
-    g_player->shield = g_player->shown_shield = 100;
-    // Fire held on from the respawn menu would respawn again and again (the cursor rule of the
-    // menu road): fire only once the menu has gone.
-    if (g_menu_state == MENU_NONE && g_menu_request == MENU_NONE) hold(CTL_ACTION);
-    // The cheats, as the cheats screen enables them: all weapons on the way in, genocide against
-    // the common enemies (the bosses are fought).
-    for (int c : {CHEAT_GENOCIDE, CHEAT_ALL_WEAPONS}) g_unlocked[c] = g_cheats_enabled[c] = 1;
-    if (t - s.since < 4) key[KEY_F2] = 1;
-    if (t % 30 == 0 && !g_boss) key[KEY_F3] = 1;
-    if (t % 600 == 0) {
-        s.weapon = (s.weapon + 1) % 6;
-        hold(CTL_WEAPON1 + s.weapon);
-    }
-    // What the dead leave behind is flown over at once.
-    for (ListNode* n = g_entities; n; n = n->next) {
-        Entity* e = static_cast<Entity*>(n->data);
-        if (e->state == ES_SHIELD_ORB || e->state == ES_PICKUP) e->x = g_player->x, e->y = g_player->y;
-    }
-    if (Entity* e = g_boss ? g_boss : target()) {
-        float aim = ent_angle_to_point(g_player, e->x, e->y) + 1.570796f;
-        g_player->angle = g_player->target_angle = aim;
-        float d = ent_distance(g_player, e);
-        if (d > 220) hold(CTL_UP);
-        else if (d < 140) hold(CTL_DOWN);
-    }
-    // A fight that has not ended after eight minutes is ended for the pilot.
-    if (t - s.since > 8u * kMinute) {
-        for (ListNode* n = g_entities; n; n = n->next) {
-            Entity* e = static_cast<Entity*>(n->data);
-            if ((e->flags & EF_HOSTILE_SIDE) && (e->flags & EF_DESTRUCTIBLE)) e->hull = -100, e->shield = 0;
-        }
-        s.forced += 1;
-        s.since = t;
-    }
-}
-
-inline void step(uint64_t t) {
-    State& s = st();
-    for (int c = 0; c < CTL_COUNT; ++c)
-        if (g_controls[c].key_state) *g_controls[c].key_state = 0;
-    if (g_frame_fn != s.last_fn) {
-        if (s.last_fn == screen_level_complete) {
-            s.levels += 1;
-            s.run_levels += 1;
-            s.world_levels += 1;
-        }
-        if (g_frame_fn == screen_main_menu && s.in_run) {
-            s.in_run = false;
-            s.runs += 1;
-        }
-        s.last_fn = g_frame_fn;
-        s.since = t;
-    }
-    if (g_world != s.world) s.world = g_world, s.world_levels = 0;
-    if (getenv("SOAK_DEBUG") && t % 30 == 0)
-        fprintf(stderr, "t=%llu screen=%s state=%d request=%d fade=%.0f selected=%s node=%d world=%d\n",
-                static_cast<unsigned long long>(t), screen_name(), g_menu_state, static_cast<int>(g_menu_request),
-                g_menu_fade, selected_label(), g_node, g_world);
-    if (g_frame_fn == screen_level) return level_step(t);
-    // Anything else that holds for twenty minutes is a screen the pilot cannot leave.
-    if (t - s.since > 20u * kMinute) {
-        s.stuck += 1;
-        s.since = t;
-    }
-    if (g_frame_fn == screen_main_menu) {
-        if (!settled()) return;
-        if (g_menu_state == MENU_MAIN) {
-            if (std::strcmp(selected_label(), "NEW GAME") == 0) pulse(t, CTL_ACTION);
-            else pulse(t, CTL_DOWN);
-        } else if (g_menu_state == MENU_NEW_GAME) {
-            if (!s.in_run) {
-                s.in_run = true;
-                s.run_levels = s.world_levels = 0;
-                s.world = 0;
-            }
-            // The difficulties in turn, run by run.
-            static const char* const kDifficulty[3] = {"NORMAL", "EASY", "HARD"};
-            if (std::strcmp(selected_label(), kDifficulty[s.runs % 3]) == 0) pulse(t, CTL_ACTION);
-            else pulse(t, CTL_DOWN);
-        } else {
-            // Whatever else the main menu shows (its exit question preselects NO): on.
-            pulse(t, CTL_ACTION);
-        }
-        return;
-    }
-    if (g_frame_fn == screen_world_map) {
-        if (!settled()) return;
-        if (g_menu_state != MENU_WORLD_MAP) {
-            // The give-up question: YES; the world's story: on.
-            if (g_menu_state == MENU_PAUSE && std::strcmp(selected_label(), "YES") != 0) pulse(t, CTL_DOWN);
-            else pulse(t, CTL_ACTION);
-            return;
-        }
-        if (s.levels_per_run > 0 && s.run_levels >= s.levels_per_run) {
-            pulse(t, CTL_PAUSE_CANCEL);
-            return;
-        }
-        int node = next_node();
-        if (node < 0 || t % 16 != 0) return;
-        // The start hand-off of the map, as the ship standing on the node gives it.
-        g_node = g_node_target = node;
-        g_map_ship_x = g_map_ship_target_x = g_level_nodes[node].x;
-        g_map_ship_y = g_map_ship_target_y = g_level_nodes[node].y;
-        g_ship_arrived = 1;
-        g_menu_request = MENU_START_LEVEL;
-        return;
-    }
-    if (g_frame_fn == screen_hiscore_entry) {
-        if (t % 16 >= 2 || g_screen_alpha <= 0.9f) return;
-        // One letter, then round the wheel to OK.
-        if (g_name_cursor == 0) hold(CTL_ACTION);
-        else if (g_name_wheel_sel != 28) hold(CTL_LEFT);
-        else hold(CTL_ACTION);
-        return;
-    }
-    // Results, the ending's verdict, game over: on (OK rather than BACK on the secrets).
-    if (std::strcmp(selected_label(), "BACK") == 0) pulse(t, CTL_UP);
-    else pulse(t, CTL_ACTION);
-}
-
-inline int runs() { return st().runs; }
-inline int levels() { return st().levels; }
-
-inline Player player(int levels_per_world, int levels_per_run) {
-    st() = State{};
-    st().levels_per_world = levels_per_world;
-    st().levels_per_run = levels_per_run;
-    Player p;
-    p.step = step;
-    p.runs = runs;
-    p.levels = levels;
-    return p;
-}
-
-}  // namespace standin
 
 // ---- The run ----
 
@@ -368,8 +147,8 @@ inline Sample take_sample(int minute) {
     m.flashes = list_length(g_flash_texts);
     m.clips = list_length(g_snd_music) + list_length(g_snd_sfx);
     m.rss_kb = resident_kb();
-    m.runs = s.opt.mode == ATTRACT ? s.cycles : (s.opt.player.runs ? s.opt.player.runs() : 0);
-    m.levels = s.opt.mode == PILOT && s.opt.player.levels ? s.opt.player.levels() : 0;
+    m.runs = s.opt.mode == ATTRACT ? s.cycles : static_cast<int>(pilot_loop_runs().size());
+    m.levels = s.opt.mode == PILOT ? pilot_loop_levels() : 0;
     m.screen = screen_name();
     return m;
 }
@@ -394,7 +173,7 @@ inline void loop_hook() {
         if (g_frame_fn == screen_intro && s.last_fn) s.cycles += 1;
         s.last_fn = g_frame_fn;
     }
-    if (s.opt.mode == PILOT && s.opt.player.step) s.opt.player.step(s.ticks);
+    if (s.opt.mode == PILOT) pilot_loop_tick();
 }
 
 inline std::string exe_dir() {
@@ -490,7 +269,6 @@ inline Result run(const Options& opt) {
         return result;
     }
     result.sound_on = g_snd_installed != 0;
-    if (opt.after_start) opt.after_start();
     if (!opt.draw) g_gl_ready = 0;
     // What the settings loader does for arcade mode, and no mouse for either mode: the pointer
     // of the virtual screen would select whatever menu element it sits on.
@@ -515,6 +293,15 @@ inline Result run(const Options& opt) {
         engine_exit();
         return result;
     }
+    if (opt.after_start) opt.after_start();
+    // The pilot switches the cheats on through the cheats screen: unlocked in the table first.
+    if (opt.mode == PILOT && !pilot_unlock_cheats()) {
+        result.error = "resource/game.qar not written";
+        engine_exit();
+        if (old_cwd[0] && chdir(old_cwd) != 0) {}
+        remove_tree(work);
+        return result;
+    }
     if (game_init()) {
         result.started = true;
         // The injected clock alone gives the ticks and seconds.
@@ -524,13 +311,16 @@ inline Result run(const Options& opt) {
         g_timer_second = 0;
         plat_set_tick_source(clock_ms);
         game_set_loop_hook(loop_hook);
+        if (opt.mode == PILOT) pilot_loop_begin(opt.pilot);
         game_main_loop();
+        if (opt.mode == PILOT) pilot_loop_end();
         game_set_loop_hook(nullptr);
         plat_set_tick_source(nullptr);
     } else {
         result.error = "game_init failed";
     }
-    result.runs = opt.mode == ATTRACT ? s.cycles : (opt.player.runs ? opt.player.runs() : 0);
+    if (opt.mode == PILOT) result.pilot_runs = pilot_loop_runs();
+    result.runs = opt.mode == ATTRACT ? s.cycles : static_cast<int>(result.pilot_runs.size());
     game_cleanup();
     engine_exit();  // writes system.cfg into the working folder
     if (old_cwd[0] && chdir(old_cwd) != 0) {}
