@@ -48,8 +48,9 @@ int run_one(const char* mode, int minutes, unsigned seed, bool draw) {
     int failed = 0;
     for (size_t i = 0; i < r.pilot_runs.size(); ++i) {
         const PilotSummary& p = r.pilot_runs[i];
-        printf("run=%zu ok=%d ticks=%lld levels=%zu bosses=%zu endings=%d score=%d max_rank=%d%s%s\n", i + 1,
-               p.ok ? 1 : 0, static_cast<long long>(p.ticks), p.levels.size(), p.bosses_defeated.size(), p.endings,
+        int difficulty = 1 + (opt.pilot.difficulty - 1 + static_cast<int>(i)) % 3;  // as pilot_loop_begin turns them
+        printf("run=%zu difficulty=%d ok=%d ticks=%lld levels=%zu bosses=%zu endings=%d score=%d max_rank=%d%s%s\n",
+               i + 1, difficulty, p.ok ? 1 : 0, static_cast<long long>(p.ticks), p.levels.size(), p.bosses_defeated.size(), p.endings,
                p.score_at_ending, p.max_rank, p.ok ? "" : " error=", p.error.c_str());
         if (!p.ok) ++failed;
     }

@@ -121,6 +121,7 @@ TEST_F(Soak, PilotRunsBackToBackHoldTheirMemory) {
         EXPECT_EQ(p.bosses_defeated, (std::vector<int>{0, 1, 2, 3, 4, 5}));
         EXPECT_EQ(p.endings, 1);
         EXPECT_TRUE(p.back_at_main_menu);
+        EXPECT_EQ(p.rank_cap_violations, 0);
     }
     check_bounds(r);
 }

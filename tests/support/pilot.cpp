@@ -118,8 +118,10 @@ bool tracing() {
 // What the run looks like after each tick: ships lost, the rank against its cap, the ending.
 void observe() {
     PilotSummary& s = *R.s;
-    if (g_rank > s.max_rank) s.max_rank = g_rank;
-    if (g_rank > g_difficulty + 2) ++s.rank_cap_violations;
+    // The menus before a new game still hold the last run's rank and difficulty.
+    bool run_screen = g_frame_fn != screen_main_menu && g_frame_fn != screen_intro;
+    if (run_screen && g_rank > s.max_rank) s.max_rank = g_rank;
+    if (run_screen && g_rank > g_difficulty + 2) ++s.rank_cap_violations;
     bool in_level = g_frame_fn == screen_level;
     if (in_level && R.had_ship && !g_player) ++s.ships_lost;
     R.had_ship = in_level && g_player != nullptr;

@@ -70,8 +70,8 @@ struct PilotSummary {
     int32_t score_at_ending = -1;
     int levels_completed_at_ending = -1;
     int endings = 0;             // times the ending screen was entered
-    int32_t max_rank = 0;        // the highest g_rank seen on any tick
-    int rank_cap_violations = 0; // ticks with g_rank above difficulty + 2
+    int32_t max_rank = 0;        // the highest g_rank seen on any tick past the main menu
+    int rank_cap_violations = 0; // such ticks with g_rank above difficulty + 2
     int ships_lost = 0;
     int game_overs = 0;
     int continues_taken = 0;
