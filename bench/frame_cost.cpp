@@ -73,12 +73,8 @@ const Scene kScenes[] = {
 };
 
 std::string exe_dir() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    path[n] = 0;
-    std::string dir(path);
-    return dir.substr(0, dir.rfind('/'));
+    std::string dir = sys_exe_dir();
+    return dir.empty() ? "." : dir;
 }
 
 bool write_settings(const std::string& dir, int w, int h) {

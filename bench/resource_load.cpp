@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/list.h"
 #include "engine/qar.h"
 #include "engine/res.h"
 #include "engine/settings.h"
@@ -184,12 +185,8 @@ void per_screen_times() {
 }  // namespace
 
 int main() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = 0;
-        std::string dir(exe);
-        dir = dir.substr(0, dir.rfind('/'));
+    std::string dir = sys_exe_dir();
+    if (!dir.empty()) {
         if (access((dir + "/../resource").c_str(), R_OK) == 0 && chdir((dir + "/..").c_str()) != 0) return 1;
     }
     if (!open_window()) {

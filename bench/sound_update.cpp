@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/list.h"
 #include "engine/settings.h"
 #include "engine/snd.h"
 
@@ -74,12 +75,8 @@ double thread_cpu_ms() {
 }
 
 bool go_to_build_folder() {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return false;
-    exe[n] = 0;
-    std::string dir(exe);
-    dir = dir.substr(0, dir.rfind('/'));  // <build>/bench
+    std::string dir = sys_exe_dir();  // <build>/bench
+    if (dir.empty()) return false;
     dir = dir.substr(0, dir.rfind('/'));  // <build>
     return chdir(dir.c_str()) == 0;
 }

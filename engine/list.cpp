@@ -140,15 +140,20 @@ void gl_rect_outline(float x1, float y1, float x2, float y2) {
     glEnable(GL_TEXTURE_2D);
 }
 
-void sys_chdir_to_exe() {
+std::string sys_exe_dir() {
     // The program's own file name. The library's get_executable_name needs a running system
     // driver, which a start without a display does not have, so the kernel is asked directly.
-    char path[1024];
+    char path[4096];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return;
+    if (n <= 0) return "";
     path[n] = '\0';
     char* slash = strrchr(path, '/');
-    if (!slash) return;
-    slash[1] = '\0';  // cut just after the last folder separator
-    if (chdir(path) != 0) { /* the game then works in the folder it was started from */ }
+    if (!slash) return "";
+    return std::string(path, slash == path ? 1 : static_cast<size_t>(slash - path));
+}
+
+void sys_chdir_to_exe() {
+    std::string dir = sys_exe_dir();
+    if (dir.empty()) return;
+    if (chdir(dir.c_str()) != 0) { /* the game then works in the folder it was started from */ }
 }

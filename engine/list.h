@@ -1,6 +1,7 @@
 // The named doubly linked list every module keeps its objects in, and the small shared routines.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct ListNode {
     ListNode* prev = nullptr;
@@ -34,4 +35,6 @@ int math_rand(int n);
 float math_rand_angle();
 
 void gl_rect_outline(float x1, float y1, float x2, float y2);
+// The folder of the program's own file, without its last separator; "" when it cannot be told.
+std::string sys_exe_dir();
 void sys_chdir_to_exe();

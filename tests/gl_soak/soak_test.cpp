@@ -56,6 +56,20 @@ void check_bounds(const soak::Result& r) {
 // and effect many times faster than it plays, which makes a game minute cost seconds.
 void silent_sound() { SilentAudio::install(); }
 
+// Either mode as these tests run it: undrawn, silent, on the build's archives.
+soak::Options quiet(soak::Mode mode, int minutes, unsigned seed) {
+    soak::Options opt;
+    opt.mode = mode;
+    opt.minutes = minutes;
+    opt.seed = seed;
+    opt.pilot.seed = seed;
+    opt.draw = false;
+    opt.data_dir = SOLVAR_BINARY_DIR;
+    opt.sound = false;
+    opt.after_start = silent_sound;
+    return opt;
+}
+
 struct Soak : testing::Test {
     // The long run opens the engine's own window: the test program's goes first.
     void SetUp() override { test_close_window(); }
@@ -67,14 +81,7 @@ struct Soak : testing::Test {
 // The arcade attract cycle with nobody at the controls: intro, main menu, top ten, intro again,
 // each left by its own timeout; about two game minutes a cycle, seven of them.
 TEST_F(Soak, ArcadeAttractCycleHoldsItsMemory) {
-    soak::Options opt;
-    opt.mode = soak::ATTRACT;
-    opt.minutes = 16;
-    opt.seed = 11;
-    opt.draw = false;
-    opt.data_dir = SOLVAR_BINARY_DIR;
-    opt.sound = false;
-    opt.after_start = silent_sound;
+    soak::Options opt = quiet(soak::ATTRACT, 16, 11);
     soak::Result r = soak::run(opt);
     ASSERT_TRUE(r.started) << r.error;
     print_samples(r);
@@ -99,15 +106,7 @@ TEST_F(Soak, ArcadeAttractCycleHoldsItsMemory) {
 // the verdict, the main menu again; about half an hour of game time a run, the difficulties in
 // turn, two runs and part of a third.
 TEST_F(Soak, PilotRunsBackToBackHoldTheirMemory) {
-    soak::Options opt;
-    opt.mode = soak::PILOT;
-    opt.minutes = 70;
-    opt.seed = 12;
-    opt.pilot.seed = 12;
-    opt.draw = false;
-    opt.data_dir = SOLVAR_BINARY_DIR;
-    opt.sound = false;
-    opt.after_start = silent_sound;
+    soak::Options opt = quiet(soak::PILOT, 70, 12);
     soak::Result r = soak::run(opt);
     ASSERT_TRUE(r.started) << r.error;
     print_samples(r);

@@ -177,12 +177,8 @@ inline void loop_hook() {
 }
 
 inline std::string exe_dir() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    path[n] = 0;
-    std::string dir(path);
-    return dir.substr(0, dir.rfind('/'));
+    std::string dir = sys_exe_dir();
+    return dir.empty() ? "." : dir;
 }
 
 // The settings the engine reads beside the executable: a 640x480 window, sound on the ALSA null
