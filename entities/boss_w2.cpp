@@ -66,13 +66,10 @@ void head_alone(Entity* e, bool advanced) {
             if (d() == 1) {
                 ent_set_weapon(e, 9);
             } else {
-                // The warning is renewed on each tick the clock moves through the window's start,
-                // never while it stands.
-                if (advanced) {
-                    g_boss_charging = 1;
-                    g_boss_warning = -1.0f;
-                    if (e->scratch2 == 608) flash_add(kFlash, 480);
-                }
+                g_boss_charging = 1;
+                g_boss_warning = -1.0f;
+                // Only the text waits for a moved clock: a clock standing at 608 would flood it.
+                if (advanced && e->scratch2 == 608) flash_add(kFlash, 480);
                 ent_set_weapon(e, 11);
             }
         }

@@ -197,7 +197,7 @@ TEST_P(Jormungand, ALostSegmentBurnsOutTheChainBehindIt) {
     }
 }
 
-TEST_P(Jormungand, ASpentShipGetsNoRepeatedAnnouncement) {
+TEST_P(Jormungand, AShipAwayGetsNoRepeatedAnnouncementButTheAloneWarningStands) {
     const JorCase& c = GetParam();
     for (bool alone : {false, true}) {
         SCOPED_TRACE(alone ? "alone" : "with its chain");
@@ -214,11 +214,18 @@ TEST_P(Jormungand, ASpentShipGetsNoRepeatedAnnouncement) {
         while (head->scratch2 < 608) step();
         // The ship is lost right after the announcing tick; the clock stands at 608.
         lose_ship();
-        g_boss_warning = 40;
-        for (int i = 0; i < 400; ++i) step();
+        // Alone from d = 2 the window's warning stands on every tick of the wait; with the chain
+        // it came with the one announcement.
+        const bool warns = alone && c.d >= 2;
+        for (int i = 0; i < 400; ++i) {
+            g_boss_warning = 40;
+            g_boss_charging = 0;
+            step();
+            ASSERT_EQ(g_boss_warning, warns ? -1.0f : 40.0f) << "tick " << i;
+            ASSERT_EQ(g_boss_charging, warns ? 1 : 0) << "tick " << i;
+        }
         EXPECT_EQ(head->scratch2, 608);
         EXPECT_EQ(flash_count(kText), announces ? 1 : 0);
-        EXPECT_EQ(g_boss_warning, 40.0f);  // not restarted on every tick of the wait
         // Back in play the clock moves on: the window's text is not made again (the first one
         // runs out 480 ticks after it was made).
         ship();
