@@ -87,8 +87,9 @@ void boss_release_minion(Entity* sub_boss, int kind) {
     if (!g_player || !g_second) return;
     if (!(g_hostile_count < row.per_d * d() + row.base)) return;
     Entity* m = row.spawn();
-    if (!m) return;
+    // The spawner adds its allowance before it tries for a record: taken back either way.
     if (row.take_par) level_add_par_time(-(10 * d() + 20));
+    if (!m) return;
     m->x = sub_boss->x;
     m->y = sub_boss->y;
     m->thrust = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "entities/boss.h"
+#include "no_records.h"
 #include "support/boss_fight.h"
 
 using namespace bossfight;
@@ -175,6 +176,38 @@ TEST_F(SharedRules, SubBossesReleaseOnceASecondUpToTheCountWithTheParTimeUnchang
         g_hostile_count = 2;
         boss_release_minion(sub, c.kind);
         EXPECT_EQ(count_state(c.minion_state), 0);
+        g_second = 0;
+    }
+}
+
+// With no record to be had the spawner makes nothing and the par time stays as it was; the next
+// second releases as usual. Before, the drone, bee and bubble spawners' allowances stayed added.
+TEST_F(SharedRules, ASubBossWithNoRecordToBeHadReleasesNothingAndKeepsTheParTime) {
+    const struct {
+        int kind;
+        uint32_t minion_state;
+    } cases[] = {{BOSS_MINION_DRONE, ES_DRONE},
+                 {BOSS_MINION_BEE, ES_HIVE_BEE},
+                 {BOSS_MINION_BUBBLE, ES_BUBBLE},
+                 {BOSS_MINION_SNOWMAN, ES_SNOWMAN_MINION}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        ent_clear_all();
+        g_difficulty = 2;
+        g_level_nodes[0].par = 500;
+        Entity* sub = entw::body(g_slot_dronel, 400, 300, 100, 100, EF_HOSTILE_SIDE | EF_DESTRUCTIBLE, 1e6f);
+        ship();
+        g_second = 1;
+        g_hostile_count = 1;
+        {
+            NoRecords none;
+            boss_release_minion(sub, c.kind);
+        }
+        EXPECT_EQ(count_state(c.minion_state), 0);
+        EXPECT_EQ(g_level_nodes[0].par, 500);
+        boss_release_minion(sub, c.kind);
+        EXPECT_EQ(count_state(c.minion_state), 1);
+        EXPECT_EQ(g_level_nodes[0].par, 500);
         g_second = 0;
     }
 }

@@ -2,24 +2,11 @@
 // closing around her first state; her second state firing, charging the hell gate and announcing
 // it once; the orb she releases taking the boss role, her third state held at full hull until the
 // orb dies; the orb that cannot be made; the deva's lurches; the ether's splits.
-#include <cstdlib>
-#include <new>
-
 #include "entities/boss.h"
 #include "fight_watch.h"
+#include "no_records.h"
 
 using namespace bossfight;
-
-// Nothrow allocations (the entity records) fail while this is set.
-static bool s_fail_records = false;
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (s_fail_records) return nullptr;
-    try {
-        return ::operator new(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 namespace {
 
@@ -272,7 +259,7 @@ TEST_P(Freya, OrbThatCannotBeMadeIsTriedAgainOnTheNextTick) {
     int32_t pooled = g_entity_pool_count;
     g_entity_pool = nullptr;
     g_entity_pool_count = 0;
-    s_fail_records = true;
+    g_fail_records = true;
     for (int t = 0; t < 3; ++t) {
         step();
         EXPECT_EQ(body->state, ES_FREYA_CHARGE);
@@ -282,7 +269,7 @@ TEST_P(Freya, OrbThatCannotBeMadeIsTriedAgainOnTheNextTick) {
         EXPECT_NE(body->weapon, 29);
         EXPECT_EQ(count_state(ES_FREYA_ORB), 0);
     }
-    s_fail_records = false;
+    g_fail_records = false;
     g_entity_pool = pool;
     g_entity_pool_count = pooled;
     step();
@@ -412,9 +399,9 @@ TEST_P(World6, EtherWhoseChildCannotBeMadeSplitsAtTheNextCountedHit) {
     int32_t pooled = g_entity_pool_count;
     g_entity_pool = nullptr;
     g_entity_pool_count = 0;
-    s_fail_records = true;
+    g_fail_records = true;
     counted_hit();
-    s_fail_records = false;
+    g_fail_records = false;
     g_entity_pool = pool;
     g_entity_pool_count = pooled;
     EXPECT_EQ(ether->width, 99u);
