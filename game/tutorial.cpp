@@ -216,8 +216,8 @@ void menu_road() {
     flash_draw(0);
     if (respawn) {
         if (g_tick) decorations();
-        // The tutorial never consults the lives: a ship lost here never ends in the game-over slide.
-        if (g_lives < 0) g_lives = 0;
+        // The tutorial never consults the lives: the ship lost is given back before the next can go.
+        g_lives = kTutorialLives;
         level_overlay_draw();
     }
     hud_draw();

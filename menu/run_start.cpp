@@ -258,10 +258,10 @@ void menu_open_tutorial() {
     g_menu_request = MENU_START_TUTORIAL;
     g_tutorial_step = 0;
     clear_weapons();
-    // No drone survives from an earlier tutorial, and the lives left by a finished run (-1 after
-    // a game over) must not show the game-over slide at the tutorial's first respawn.
+    // No drone survives from an earlier tutorial.
     g_tutorial_drone = nullptr;
-    g_lives = 3;
+    // Not the lives a finished run left (-1 after a game over): no game over in a tutorial.
+    g_lives = kTutorialLives;
 }
 
 void menu_tutorial_exit() {

@@ -1,5 +1,6 @@
 // The tutorial played through its real controls and menus: every step, the completion delay,
 // the drone exercise with both weapons, re-entry, a lost drone and a lost ship.
+#include <cstring>
 #include <functional>
 
 #include "game/tutorial.h"
@@ -255,11 +256,15 @@ TEST_F(TutorialTest, AShipLostInAFreshTutorialShowsNoGameOver) {
         ASSERT_TRUE(play([] { return g_menu_state == MENU_RESPAWN; }));
         step(true);
         EXPECT_GE(g_lives, 0);
-        // The tutorial gives three lives; past them the lives stop at 0 instead of the slide.
-        if (loss < 3) {
-            for (ListNode* n = g_flash_texts; n; n = n->next)
-                EXPECT_STRNE(static_cast<FlashText*>(n->data)->text, "Game over");
+        // However many ships are lost, no game over: no slide, and no "Game over" under the
+        // "Player destroyed" of the loss.
+        bool destroyed = false;
+        for (ListNode* n = g_flash_texts; n; n = n->next) {
+            const char* text = static_cast<FlashText*>(n->data)->text;
+            EXPECT_STRNE(text, "Game over");
+            destroyed = destroyed || std::strcmp(text, "Player destroyed") == 0;
         }
+        EXPECT_TRUE(destroyed);
         EXPECT_EQ(g_invulnerable, 0);  // the slide would hold the ship invulnerable
         ASSERT_TRUE(play([] { return g_player && g_menu_state == MENU_NONE; }));
         EXPECT_EQ(g_frame_fn, screen_tutorial);
