@@ -102,7 +102,7 @@ const char* const g_intro_pages[] = {
     "A FORMER FIGHTER PILOT, ONE OF",
     "THE FEW WHO SURVIVED THE WAR.",
     "-page-",
-    "YOU ARE MANKIND'S LAST HOPE.",
+    "YOU ARE THE LAST HOPE OF MANKIND.",
     "EVERYTHING NOW RESTS ON YOU.",
     "",
     "\"BRING THE FIGHT TO THEM,",
