@@ -295,17 +295,6 @@ void draw_countdown(const GuiElement* el, const Colours& c) {
     font_print(font1(), el->x, el->y, 1, FONT_CENTER, "%s", text);
 }
 
-int32_t rank_needed(uint32_t flags) {
-    if (flags & NODE_RANK5) return 5;
-    if (flags & NODE_RANK4) return 4;
-    if (flags & NODE_RANK3) return 3;
-    if (flags & NODE_RANK2) return 2;
-    if (flags & NODE_RANK1) return 1;
-    return 0;
-}
-
-constexpr uint32_t kRankBits = NODE_RANK1 | NODE_RANK2 | NODE_RANK3 | NODE_RANK4 | NODE_RANK5;
-
 void draw_links_and_entry(int32_t k, const Colours& c) {
     if (k == 0) {
         for (int32_t a = 0; a < 12; ++a)
@@ -351,8 +340,8 @@ void draw_map_node(const GuiElement* el, const Colours& c) {
     glRotatef(static_cast<float>(g_phase / kPi * 360), 0, 0, 1);
     if (locked)
         glColor4f(1, 1 - c.a, 1 - c.a, c.h);
-    else if (flags & kRankBits)
-        g_rank < rank_needed(flags) ? glColor4f(1, 0, 0, c.h) : glColor4f(0, 1, 0, c.h);
+    else if (flags & NODE_RANK_ANY)
+        g_rank < worldmap_required_rank(flags) ? glColor4f(1, 0, 0, c.h) : glColor4f(0, 1, 0, c.h);
     else
         glColor4f(1 - c.a, 1, 1 - c.a, c.h);
     quad(frame_of(&g_slot_gui_wbo, 8), -w / 2 - s, -h / 2 - s, w / 2 + s, h / 2 + s);
@@ -372,7 +361,7 @@ void draw_map_node(const GuiElement* el, const Colours& c) {
             symbol = 10;
         else if (flags & NODE_BONUS)
             symbol = 11;
-        else if (flags & kRankBits)
+        else if (flags & NODE_RANK_ANY)
             symbol = 12;
         if (flags & NODE_COMPLETED) {
             glColor4f(0, 1, 0, c.a);
@@ -382,9 +371,9 @@ void draw_map_node(const GuiElement* el, const Colours& c) {
             glColor4f(0.5f, 0.5f, 1, c.a);
         } else if (flags & NODE_BONUS) {
             glColor4f(1, 1, 1, c.a);
-        } else if (flags & kRankBits) {
+        } else if (flags & NODE_RANK_ANY) {
             const float rank_rgb[6][3] = {{0, 0, 0}, {c.h, c.h, 1}, {1, c.h, 1}, {1, c.h, c.h}, {1, 1, c.h}, {c.h, 1, c.h}};
-            const float* rgb = rank_rgb[rank_needed(flags)];
+            const float* rgb = rank_rgb[worldmap_required_rank(flags)];
             glColor4f(rgb[0], rgb[1], rgb[2], c.a);
         } else {
             glColor4f(1, 0, 0, c.a);

@@ -97,15 +97,6 @@ GuiElement* pick(Qualifies qualifies, Better better) {
     return found ? found : any;
 }
 
-int32_t rank_needed(uint32_t flags) {
-    if (flags & NODE_RANK5) return 5;
-    if (flags & NODE_RANK4) return 4;
-    if (flags & NODE_RANK3) return 3;
-    if (flags & NODE_RANK2) return 2;
-    if (flags & NODE_RANK1) return 1;
-    return 0;
-}
-
 void enter_node(GuiElement* el) {
     intptr_t k = gui_untag(el->label);
     if (k < 0 || k > 11) return;
@@ -113,7 +104,7 @@ void enter_node(GuiElement* el) {
     if (!g_ship_arrived || g_node != k) return;
     uint32_t flags = g_level_nodes[k].flags;
     if (g_cfg_arcade_mode && (flags & NODE_COMPLETED)) return;
-    if (g_rank < rank_needed(flags)) return;
+    if (g_rank < worldmap_required_rank(flags)) return;
     g_menu_request = MENU_START_LEVEL;
 }
 
