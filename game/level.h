@@ -19,5 +19,11 @@ void draw_warning_banner();
 // owns none).
 void level_weapon_prev();
 void level_weapon_next();
+// A rotate control of the ship with its quick-turn counter (sign -1 left, +1 right); while the
+// control is up the counter refills by `refill` a tick, up to the quick-turn delay.
+void level_rotate(int32_t ctl, int32_t& counter, float sign, int32_t refill);
+// One tick of the respawn menu's controls: the cursor moves 5 a side, wrapping at the edges, and
+// once the slide is over fire or Enter places the ship and resumes play.
+void level_respawn_cursor_step();
 // The node table entry of g_node, or null when no node is current.
 struct LevelNode* level_current_node();

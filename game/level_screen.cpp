@@ -70,26 +70,10 @@ void boss_warning(uint8_t tick) {
     }
 }
 
-// One rotate control with its quick-turn counter: sign -1 left, +1 right.
-void rotate(int32_t ctl, int32_t& counter, float sign) {
-    int32_t delay = g_cfg_quickturn_delay;
-    if (g_controls[ctl].active) {
-        if (counter >= 2 && counter < delay) {
-            g_player->target_angle += sign * static_cast<float>(1.570796);
-            counter = delay;
-        } else {
-            g_player->target_angle += sign * 0.06f;
-            counter = 0;
-        }
-    } else if (counter < delay) {
-        counter += 4;
-    }
-}
-
 void player_controls() {
     Entity* ship = g_player;
-    rotate(CTL_LEFT, g_quickturn_left, -1);
-    rotate(CTL_RIGHT, g_quickturn_right, 1);
+    level_rotate(CTL_LEFT, g_quickturn_left, -1, 4);
+    level_rotate(CTL_RIGHT, g_quickturn_right, 1, 4);
     if (g_controls[CTL_UP].active) ship->thrust += 0.06f;
     if (g_controls[CTL_DOWN].active) {
         ship->thrust /= 1.06f;
@@ -193,26 +177,7 @@ void menu_road() {
         menu_navigate();
         return;
     }
-    if (g_controls[CTL_LEFT].active) {
-        g_spawn_x -= 5;
-        if (g_spawn_x < 0) g_spawn_x += 640;
-    }
-    if (g_controls[CTL_RIGHT].active) {
-        g_spawn_x += 5;
-        if (g_spawn_x > 640) g_spawn_x -= 640;
-    }
-    if (g_controls[CTL_UP].active) {
-        g_spawn_y -= 5;
-        if (g_spawn_y < 0) g_spawn_y += 480;
-    }
-    if (g_controls[CTL_DOWN].active) {
-        g_spawn_y += 5;
-        if (g_spawn_y > 480) g_spawn_y -= 480;
-    }
-    if (g_screen_ticks >= 300 && (g_controls[CTL_ACTION].active || key[KEY_ENTER])) {
-        player_respawn();
-        menu_resume();
-    }
+    level_respawn_cursor_step();
 }
 
 // The frame centred on the current matrix origin at its pixel size.
@@ -286,6 +251,44 @@ Slide slide_at(int32_t t) {
 }
 
 }  // namespace
+
+void level_rotate(int32_t ctl, int32_t& counter, float sign, int32_t refill) {
+    int32_t delay = g_cfg_quickturn_delay;
+    if (g_controls[ctl].active) {
+        if (counter >= 2 && counter < delay) {
+            g_player->target_angle += sign * static_cast<float>(1.570796);
+            counter = delay;
+        } else {
+            g_player->target_angle += sign * 0.06f;
+            counter = 0;
+        }
+    } else if (counter < delay) {
+        counter += refill;
+    }
+}
+
+void level_respawn_cursor_step() {
+    if (g_controls[CTL_LEFT].active) {
+        g_spawn_x -= 5;
+        if (g_spawn_x < 0) g_spawn_x += 640;
+    }
+    if (g_controls[CTL_RIGHT].active) {
+        g_spawn_x += 5;
+        if (g_spawn_x > 640) g_spawn_x -= 640;
+    }
+    if (g_controls[CTL_UP].active) {
+        g_spawn_y -= 5;
+        if (g_spawn_y < 0) g_spawn_y += 480;
+    }
+    if (g_controls[CTL_DOWN].active) {
+        g_spawn_y += 5;
+        if (g_spawn_y > 480) g_spawn_y -= 480;
+    }
+    if (g_screen_ticks >= 300 && (g_controls[CTL_ACTION].active || key[KEY_ENTER])) {
+        player_respawn();
+        menu_resume();
+    }
+}
 
 void level_weapon_prev() {
     if (!g_player) return;

@@ -92,21 +92,10 @@ bool all_met(const Exercise& e) {
 
 bool objective_met(const Objective& o) { return o.flag == kShipExists ? g_player != nullptr : g_tutorial_goals[o.flag]; }
 
-// A rotate control with its quick-turn counter, which refills by 1 a tick here.
+// A rotate control as on the level screen, but its quick-turn counter refills by 1 a tick here.
 void rotate(int32_t ctl, int32_t& counter, float sign, int32_t goal) {
-    int32_t delay = g_cfg_quickturn_delay;
-    if (g_controls[ctl].active) {
-        if (counter >= 2 && counter < delay) {
-            g_player->target_angle += sign * static_cast<float>(1.570796);
-            counter = delay;
-        } else {
-            g_player->target_angle += sign * 0.06f;
-            counter = 0;
-        }
-        if (g_tutorial_step == 3) g_tutorial_goals[goal] = 1;
-    } else if (counter < delay) {
-        counter += 1;
-    }
+    level_rotate(ctl, counter, sign, 1);
+    if (g_controls[ctl].active && g_tutorial_step == 3) g_tutorial_goals[goal] = 1;
 }
 
 void controls() {
@@ -185,30 +174,6 @@ bool play_road() {
     return true;
 }
 
-void respawn_cursor_step() {
-    g_input_mode = INPUT_MODE_GAME;
-    if (g_controls[CTL_LEFT].active) {
-        g_spawn_x -= 5;
-        if (g_spawn_x < 0) g_spawn_x += 640;
-    }
-    if (g_controls[CTL_RIGHT].active) {
-        g_spawn_x += 5;
-        if (g_spawn_x > 640) g_spawn_x -= 640;
-    }
-    if (g_controls[CTL_UP].active) {
-        g_spawn_y -= 5;
-        if (g_spawn_y < 0) g_spawn_y += 480;
-    }
-    if (g_controls[CTL_DOWN].active) {
-        g_spawn_y += 5;
-        if (g_spawn_y > 480) g_spawn_y -= 480;
-    }
-    if (g_screen_ticks > 299 && (g_controls[CTL_ACTION].active || key[KEY_ENTER])) {
-        player_respawn();
-        menu_resume();
-    }
-}
-
 void menu_road() {
     const bool respawn = g_menu_state == MENU_RESPAWN;
     if (g_tick) ent_cache_one();
@@ -226,10 +191,12 @@ void menu_road() {
         g_menu_request = MENU_PAUSE;
     if (!respawn) draw_pointer();
     if (!g_tick) return;
-    if (respawn)
-        respawn_cursor_step();
-    else
+    if (respawn) {
+        g_input_mode = INPUT_MODE_GAME;
+        level_respawn_cursor_step();
+    } else {
         menu_navigate();
+    }
 }
 
 void text_overlay() {
