@@ -78,7 +78,8 @@ void put(char c) {
     if (g_name_cursor < 9) ++g_name_cursor;
 }
 
-// One delete removes one letter; with ten letters typed the cursor already stands on the last.
+// One delete takes one letter, also after ten (the cursor then stands on the last): taking two
+// would surprise the player.
 void erase() {
     if (g_name_cursor < 1 || g_name_cursor > 9) return;
     if (g_name_cursor == 9 && g_name_entry[9]) {

@@ -369,6 +369,7 @@ std::vector<Row> video_rows() {
     return {
         button(GUI_BUTTON_OK, "SAVE", 50, 0, menu_video_save, kHelpSaveOptions),
         button(GUI_BUTTON, "DEFAULTS", 100, 1, menu_video_defaults, kHelpDefaults),
+        // BACK preselected as on the other screens: with nothing selected the keys select nothing.
         back_button(150, menu_open_options, kHelpBackOptions),
         setting(GUI_RESOLUTION, "RESOLUTION", 40, 3, bound(g_menu_res_choice), kHelpResolution),
         setting(GUI_TOGGLE_INT, "WINDOWED", 70, 4, bound(g_cfg_windowed), kHelpWindowed),
@@ -395,6 +396,7 @@ std::vector<Row> audio_rows() {
         title("AUDIO"),
         button(GUI_BUTTON_OK, "SAVE", 50, 0, menu_audio_save, kHelpSaveOptions),
         button(GUI_BUTTON, "DEFAULTS", 100, 1, menu_audio_defaults, kHelpDefaults),
+        // BACK preselected as on the other screens: with nothing selected the keys select nothing.
         back_button(150, menu_open_options, kHelpBackOptions),
         setting(GUI_SLIDER, "MUSIC", 40, 3, bound(g_cfg_music_vol), kHelpMusic),
         setting(GUI_SLIDER, "EFFECTS", 70, 4, bound(g_cfg_sound_vol), kHelpEffects),
