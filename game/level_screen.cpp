@@ -250,6 +250,18 @@ Slide slide_at(int32_t t) {
     return {(300 - t) / 120.0f, (300 - t) / 60.0f, 320.0f - (t - 240) * 4};
 }
 
+// One axis of the spawn cursor: 5 a tick each way, wrapping at the screen's edges.
+void cursor_axis(float& v, int32_t back, int32_t on, float size) {
+    if (g_controls[back].active) {
+        v -= 5;
+        if (v < 0) v += size;
+    }
+    if (g_controls[on].active) {
+        v += 5;
+        if (v > size) v -= size;
+    }
+}
+
 }  // namespace
 
 void level_rotate(int32_t ctl, int32_t& counter, float sign, int32_t refill) {
@@ -268,22 +280,8 @@ void level_rotate(int32_t ctl, int32_t& counter, float sign, int32_t refill) {
 }
 
 void level_respawn_cursor_step() {
-    if (g_controls[CTL_LEFT].active) {
-        g_spawn_x -= 5;
-        if (g_spawn_x < 0) g_spawn_x += 640;
-    }
-    if (g_controls[CTL_RIGHT].active) {
-        g_spawn_x += 5;
-        if (g_spawn_x > 640) g_spawn_x -= 640;
-    }
-    if (g_controls[CTL_UP].active) {
-        g_spawn_y -= 5;
-        if (g_spawn_y < 0) g_spawn_y += 480;
-    }
-    if (g_controls[CTL_DOWN].active) {
-        g_spawn_y += 5;
-        if (g_spawn_y > 480) g_spawn_y -= 480;
-    }
+    cursor_axis(g_spawn_x, CTL_LEFT, CTL_RIGHT, 640);
+    cursor_axis(g_spawn_y, CTL_UP, CTL_DOWN, 480);
     if (g_screen_ticks >= 300 && (g_controls[CTL_ACTION].active || key[KEY_ENTER])) {
         player_respawn();
         menu_resume();
