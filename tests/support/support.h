@@ -23,6 +23,9 @@ std::map<std::string, std::string> cfg_values(const std::string& text);
 // Message boxes shown since the last clear (the recorder is installed for every test program).
 extern std::vector<std::string> g_test_boxes;
 void test_install_box_recorder();
+// After every test the sprite slots hold again what they held before the entity tests' stand-ins
+// (entw::fill_slots, tests/support/ent_world.h); the test programs call it once at start.
+void test_restore_slots_after_each_test();
 
 // RGBA pixels, top row first.
 struct Image {
