@@ -35,6 +35,8 @@ struct Image {
 };
 // Reads the 640x480 back buffer (before the flip), top row first.
 Image read_back_buffer();
+// Reads the 640x480 window from the X server: what the last flip put on the screen.
+Image read_window();
 // Writes an RGBA image as a PNG file (zlib only).
 bool write_png(const std::string& path, const Image& img);
 // Where tests keep their pictures: <build>/test-artifacts/<name>.
