@@ -221,22 +221,11 @@ TEST_F(MenuShots, GiveUpContinueCoinAndStory) {
 namespace {
 Image s_panel;
 int s_pass = 0;
-// The panel is flipped to the screen at once; the picture is the same frame drawn again into the
-// back buffer: the screen under it, then the panel's four elements over it in their order.
-void redraw_with_panel() {
-    std::vector<GuiElement*> all;
-    for (ListNode* n = g_gui_elements; n; n = n->next) all.push_back(static_cast<GuiElement*>(n->data));
-    ASSERT_GE(all.size(), 4u);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    draw_main_menu_backdrop();
-    for (size_t i = 4; i < all.size(); ++i) gui_draw_element(all[i]);
-    for (int i = 3; i >= 0; --i) gui_draw_element(all[i]);
-    s_panel = read_back_buffer();
-}
+// The panel is drawn over the screen as it stands and flipped before its first wait: the picture
+// is what that flip put on the screen.
 void panel_pass() {
     g_timer_tick = 1;
-    if (s_pass == 0) redraw_with_panel();
+    if (s_pass == 0) s_panel = read_window();
     if (s_pass == 25) key[KEY_ESC] = 1;  // scanning opens after 20 ticks
     if (s_pass == 40) key[KEY_ESC] = 0;
     if (s_pass > 3000) g_quit = 1;     // fail rather than hang
@@ -261,18 +250,18 @@ TEST_F(MenuShots, CapturePanelOverTheKeyRows) {
     Image rows_img = read_back_buffer();
     EXPECT_TRUE(write_png(artifact_path("menu_key_rows.png"), rows_img));
     // UP and RIGHT share a key: their key names are red, DOWN's is green.
-    auto reddest = [&](int y) {
+    auto reddest = [](const Image& img, int y) {
         int best = 0;
         for (int x = 380; x <= 440; ++x)
             for (int yy = y; yy < y + 14; ++yy) {
-                const uint8_t* p = rows_img.at(x, yy);
+                const uint8_t* p = img.at(x, yy);
                 best = std::max(best, p[0] - p[1]);
             }
         return best;
     };
-    EXPECT_GT(reddest(60), 80);
-    EXPECT_GT(reddest(150), 80);
-    EXPECT_LT(reddest(90), 30);
+    EXPECT_GT(reddest(rows_img, 60), 80);
+    EXPECT_GT(reddest(rows_img, 150), 80);
+    EXPECT_LT(reddest(rows_img, 90), 30);
 
     s_pass = 0;
     g_gui_capture_pass = panel_pass;
@@ -286,6 +275,7 @@ TEST_F(MenuShots, CapturePanelOverTheKeyRows) {
     ASSERT_EQ(s_panel.w, 640);
     EXPECT_TRUE(write_png(artifact_path("menu_capture_panel.png"), s_panel));
     expect_panel(s_panel, 10, 100, 240);
+    EXPECT_GT(reddest(s_panel, 60), 80) << "the UP row above the panel";
     EXPECT_TRUE(any_bright(s_panel, 150, 135, 310, 150)) << "REDEFINING";
     EXPECT_TRUE(any_bright(s_panel, 150, 155, 310, 170)) << "the control's name";
     EXPECT_TRUE(any_bright(s_panel, 100, 280, 360, 295)) << "PRESS \"ESC\" TO CANCEL";

@@ -2,6 +2,7 @@
 // rank, lit and locked nodes with their paths and the ship on its way; and the arcade layout.
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,10 @@ struct MapShots : LevelTest {
         g_node_target = target;
         for (int i = 0; i < flight; ++i) tick();
         g_phase = 0;  // the ship's blink at its brightest
+        // The map screen does not clear: what an earlier frame or test left shows as magenta.
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
         g_timer_tick = 1;
         frame_begin();
         g_frame_fn();
@@ -140,7 +145,12 @@ TEST_F(MapShots, AWorldPastTheLastDrawsNoBackgroundAndNoNodes) {
         SCOPED_TRACE(w);
         Image img = map_of(w, {}, -1, 2);
         EXPECT_EQ(g_level_nodes[0].flags, 0u);
-        // Nothing was drawn under the panel but the clear colour.
-        EXPECT_LT(brightness(img, 200, 200), 30) << rgb(img, 200, 200);
+        // Nothing was drawn left of the panel but the ship: the frame's own magenta shows.
+        for (int y = 20; y < 450; y += 43)
+            for (int x = 20; x < 460; x += 44) {
+                if (std::fabs(x - g_map_ship_x) < 30 && std::fabs(y - g_map_ship_y) < 30) continue;
+                const uint8_t* p = img.at(x, y);
+                EXPECT_TRUE(p[0] == 255 && p[1] == 0 && p[2] == 255) << rgb(img, x, y);
+            }
     }
 }

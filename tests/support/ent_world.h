@@ -45,24 +45,60 @@ inline Animation* make_anim(const char* name, int32_t w, int32_t h, bool shaped,
     return a;
 }
 
+// A slot fill_slots covers: its stand-in and what the slot held before.
+struct StandIn {
+    Animation** slot;
+    Animation* sprite;
+    Animation* found;
+};
+inline std::vector<StandIn>& stand_ins() {
+    static std::vector<StandIn> v;
+    return v;
+}
+inline bool& stand_ins_placed() {
+    static bool placed = false;
+    return placed;
+}
+
 // Sprites for every slot the entity module uses: effects without a shape, bodies and shots with one.
+// They stay until restore_slots, which the test programs call after every test.
 inline void fill_slots() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    Animation** effects[] = {&g_slot_playere,  &g_slot_shockwave, &g_slot_glimmer_a, &g_slot_glimmer_b,
-                             &g_slot_shield,   &g_slot_cloud,     &g_slot_jor_puff,  &g_slot_intro,
-                             &g_slot_debris_a, &g_slot_debris_b,  &g_slot_devac,     &g_slot_blackhole,
-                             &g_slot_elecbolt_b};
-    for (Animation** s : effects) *s = make_anim("fx", 32, 32, false);
-    // Shots and bodies each get their own animation, so that sprite families stay apart.
-    Animation** shaped[] = {&g_slot_shot_a, &g_slot_shot_b,    &g_slot_shot_c,  &g_slot_shot_e1f, &g_slot_jorc,
-                            &g_slot_zeroc,  &g_slot_zerocc,    &g_slot_bubblec, &g_slot_starfishc, &g_slot_wowc,
-                            &g_slot_pearlc, &g_slot_harrierc,  &g_slot_freyac,  &g_slot_tritonc,  &g_slot_player,
-                            &g_slot_sorb,   &g_slot_pws,       &g_slot_elecbolt_a};
-    for (Animation** s : shaped) *s = make_anim("shot", 16, 16, true);
+    std::vector<StandIn>& v = stand_ins();
+    if (v.empty()) {
+        auto add = [&v](Animation** s, Animation* a) { v.push_back({s, a, nullptr}); };
+        Animation** effects[] = {&g_slot_playere,  &g_slot_shockwave, &g_slot_glimmer_a, &g_slot_glimmer_b,
+                                 &g_slot_shield,   &g_slot_cloud,     &g_slot_jor_puff,  &g_slot_intro,
+                                 &g_slot_debris_a, &g_slot_debris_b,  &g_slot_devac,     &g_slot_blackhole,
+                                 &g_slot_elecbolt_b};
+        for (Animation** s : effects) add(s, make_anim("fx", 32, 32, false));
+        // Shots and bodies each get their own animation, so that sprite families stay apart.
+        Animation** shaped[] = {&g_slot_shot_a, &g_slot_shot_b,    &g_slot_shot_c,  &g_slot_shot_e1f, &g_slot_jorc,
+                                &g_slot_zeroc,  &g_slot_zerocc,    &g_slot_bubblec, &g_slot_starfishc, &g_slot_wowc,
+                                &g_slot_pearlc, &g_slot_harrierc,  &g_slot_freyac,  &g_slot_tritonc,  &g_slot_player,
+                                &g_slot_sorb,   &g_slot_pws,       &g_slot_elecbolt_a};
+        for (Animation** s : shaped) add(s, make_anim("shot", 16, 16, true));
+        for (int i = 1; i < ENEMY_SLOT_COUNT; ++i) add(&g_enemy_slots[i], make_anim("enemy", 64, 64, true));
+    }
+    if (stand_ins_placed()) return;
+    for (StandIn& s : v) {
+        s.found = *s.slot;
+        *s.slot = s.sprite;
+    }
     g_slot_pws->frame_count = 1;
-    for (int i = 1; i < ENEMY_SLOT_COUNT; ++i) g_enemy_slots[i] = make_anim("enemy", 64, 64, true);
+    stand_ins_placed() = true;
+}
+
+inline bool is_stand_in(const Animation* a) {
+    for (const StandIn& s : stand_ins())
+        if (s.sprite == a) return true;
+    return false;
+}
+
+// Puts back what the slots held before fill_slots, so a later test draws and hits with the real sprites.
+inline void restore_slots() {
+    if (!stand_ins_placed()) return;
+    for (StandIn& s : stand_ins()) *s.slot = s.found;
+    stand_ins_placed() = false;
 }
 
 // Everything the entity code reads back to its start values.

@@ -80,6 +80,7 @@ struct LevelTest : testing::Test {
         g_score = 0;
         g_rank = 0;
         g_cheated = 0;
+        g_level_points = g_shots_fired = g_shots_hit = 0;
         for (uint8_t& w : g_weapon_owned) w = 0;
         g_weapon_owned[0] = 1;
         g_carried_hull = g_carried_shield = 100;

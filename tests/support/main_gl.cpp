@@ -11,6 +11,7 @@
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     test_install_box_recorder();
+    test_restore_slots_after_each_test();
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     std::unique_ptr<PrivateXServer> x;
     // SOLVAR_TEST_DISPLAY=shared keeps the DISPLAY given (to watch a test on a real screen).

@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
     if (install_allegro(SYSTEM_NONE, &errno, nullptr) != 0) return 2;
     set_color_depth(32);
     test_install_box_recorder();
+    test_restore_slots_after_each_test();
     return RUN_ALL_TESTS();
 }

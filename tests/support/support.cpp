@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <allegro.h>
 #include <alleggl.h>
+#include <xalleg.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,6 +91,38 @@ Image read_back_buffer() {
     for (int y = 0; y < 480; y++) memcpy(&img.rgba[y * 640 * 4], &raw[(479 - y) * 640 * 4], 640 * 4);
     // What the window shows is opaque whatever the buffer's alpha holds.
     for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+// The software GL of the test server reads its front buffer as black: the server's copy is the one.
+Image read_window() {
+    Image img;
+    XLOCK();
+    XSync(_xwin.display, False);
+    XImage* x = XGetImage(_xwin.display, _xwin.window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+    XUNLOCK();
+    if (!x) return img;
+    img.w = 640;
+    img.h = 480;
+    img.rgba.resize(640 * 480 * 4);
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<uint8_t>(mask ? ((pixel >> shift) & mask) * 255 / mask : 0);
+    };
+    for (int y = 0; y < 480; ++y)
+        for (int xx = 0; xx < 640; ++xx) {
+            unsigned long p = XGetPixel(x, xx, y);
+            uint8_t* out = &img.rgba[(static_cast<size_t>(y) * 640 + xx) * 4];
+            out[0] = channel(p, x->red_mask);
+            out[1] = channel(p, x->green_mask);
+            out[2] = channel(p, x->blue_mask);
+            out[3] = 255;
+        }
+    XDestroyImage(x);
     return img;
 }
 

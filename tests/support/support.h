@@ -23,6 +23,9 @@ std::map<std::string, std::string> cfg_values(const std::string& text);
 // Message boxes shown since the last clear (the recorder is installed for every test program).
 extern std::vector<std::string> g_test_boxes;
 void test_install_box_recorder();
+// After every test the sprite slots hold again what they held before the entity tests' stand-ins
+// (entw::fill_slots, tests/support/ent_world.h); the test programs call it once at start.
+void test_restore_slots_after_each_test();
 
 // RGBA pixels, top row first.
 struct Image {
@@ -32,6 +35,8 @@ struct Image {
 };
 // Reads the 640x480 back buffer (before the flip), top row first.
 Image read_back_buffer();
+// Reads the 640x480 window from the X server: what the last flip put on the screen.
+Image read_window();
 // Writes an RGBA image as a PNG file (zlib only).
 bool write_png(const std::string& path, const Image& img);
 // Where tests keep their pictures: <build>/test-artifacts/<name>.

@@ -76,6 +76,8 @@ TEST_P(FightToTheEnd, TheBossCanBeBeaten) {
         return v.empty() ? nullptr : v[0];
     };
     ASSERT_NE(fought(), nullptr) << "the level's spawner names its boss";
+    // The game's own sprites and shapes, not the cycle tests' square stand-ins.
+    for (Entity* e : all_entities()) ASSERT_FALSE(entw::is_stand_in(e->anim.anim)) << "state " << e->state;
     const int par = g_level_nodes[level.node].par;
 
     Pilot pilot;

@@ -2,6 +2,10 @@
 // closing around her first state; her second state firing, charging the hell gate and announcing
 // it once; the orb she releases taking the boss role, her third state held at full hull until the
 // orb dies; the orb that cannot be made; the deva's lurches; the ether's splits.
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
 #include "entities/boss.h"
 #include "fight_watch.h"
 #include "no_records.h"
@@ -345,8 +349,8 @@ TEST_P(World6, EtherSplitsAtEveryTenthCountedHitDownToWidthForty) {
         ++children;
         EXPECT_EQ(count_state(ES_ETHER), 1 + children);
     }
-    // A child: half the parent's hull, no shield, no score, no orbs, its size, the opposite
-    // velocity; and the par time unchanged by the splits.
+    // A child: half the parent's hull, no shield, no score, no orbs; and the par time unchanged
+    // by the splits (its heading and velocity: the next test).
     for (Entity* e : with_state(ES_ETHER)) {
         if (e == ether) continue;
         EXPECT_FLOAT_EQ(e->hull, hull / 2);
@@ -380,6 +384,33 @@ TEST_P(World6, EtherSplitsAtEveryTenthCountedHitDownToWidthForty) {
 
 // Without a record for the child, the ether stays whole and its par time unchanged; the next
 // counted hit splits it.
+TEST_P(World6, AnEtherChildTurnsRoundAndFliesTheOtherWay) {
+    g_difficulty = static_cast<uint8_t>(GetParam());
+    // No ship to face: the parent keeps the heading its split gives it; no thrust: only the drag
+    // changes its velocity.
+    Entity* ether = spawn_ether();
+    ASSERT_NE(ether, nullptr);
+    ether->shield = ether->shown_shield = 0;
+    ether->thrust = 0;
+    Entity* child = nullptr;
+    for (int k = 0; k < 10 && !child; ++k) {
+        ether->hit_flash = 10;
+        for (int t = 0; t < 3 && !child; ++t) {
+            step();
+            for (Entity* e : with_state(ES_ETHER))
+                if (e != ether) child = e;
+        }
+    }
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->vx != 0 || child->vy != 0);
+    // Half a turn between them.
+    EXPECT_NEAR(std::fabs(std::remainder(child->angle - ether->angle, 6.2831853f)), 3.1415927f, 1e-4f);
+    EXPECT_EQ(child->target_angle, child->angle);
+    // The child has not moved yet; the parent has, once, and lost a tenth of its speed to drag.
+    EXPECT_FLOAT_EQ(child->vx, -ether->vx / 0.9f);
+    EXPECT_FLOAT_EQ(child->vy, -ether->vy / 0.9f);
+}
+
 TEST_P(World6, EtherWhoseChildCannotBeMadeSplitsAtTheNextCountedHit) {
     g_difficulty = static_cast<uint8_t>(GetParam());
     ship();

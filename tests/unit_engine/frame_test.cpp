@@ -51,8 +51,26 @@ struct FrameTest : testing::Test {
         g_cfg_multi_friendly = 0;
         g_fade_alpha = 0;
         g_flip_count = 0;
+        // The arcade steps act on the screen, the menu and the countdown: none of them until a test sets one.
+        g_frame_fn = nullptr;
+        g_menu_state = MENU_NONE;
+        g_menu_request = MENU_NONE;
+        g_menu_countdown_drawn = 0;
+        g_arcade_countdown = 0;
+        g_continues = 0;
+        key[KEY_F12] = 0;
     }
-    void TearDown() override { plat_set_tick_source(nullptr); }
+    void TearDown() override {
+        plat_set_tick_source(nullptr);
+        snd_set_play_observer(nullptr);
+        g_cfg_arcade_mode = 0;
+        g_frame_fn = nullptr;
+        g_screen = 255;
+        g_menu_state = MENU_NONE;
+        g_menu_request = MENU_NONE;
+        g_continues = 0;
+        fade_set(0, 0, 0, 0);
+    }
 };
 
 }  // namespace

@@ -159,12 +159,21 @@ TEST_F(FadeTest, AFrameWithoutATickChangesNothing) {
 }
 
 TEST_F(FadeTest, AHandOffsRequestIsBuiltOnTheNextTick) {
-    // RESUME shows no menu at all; the request it clears does not come back.
-    show(MENU_RESUME);
-    EXPECT_EQ(g_menu_state, MENU_NONE);
-    EXPECT_EQ(g_menu_request, MENU_NONE);
+    // The tutorial's start builds nothing and asks for its first page.
+    g_menu_state = MENU_MAIN;
+    g_menu_request = MENU_START_TUTORIAL;
+    g_menu_fade = 0;
+    tick();
+    EXPECT_EQ(g_menu_state, MENU_START_TUTORIAL);
+    EXPECT_EQ(g_menu_request, MENU_TUTORIAL_PAGE);
     EXPECT_EQ(g_gui_elements, nullptr);
-    EXPECT_EQ(g_menu_selected, nullptr);
+    EXPECT_EQ(g_frame_fn, screen_tutorial);
+    tick();
+    EXPECT_EQ(g_menu_state, MENU_TUTORIAL_PAGE);
+    EXPECT_EQ(g_menu_request, MENU_NONE);
+    ASSERT_NE(find("OK"), nullptr);
+    EXPECT_EQ(g_menu_selected, find("OK"));
+    EXPECT_EQ(settle(), 10);  // then it fades in
 }
 
 using MouseTest = MenuTest;

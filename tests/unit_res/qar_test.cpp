@@ -135,11 +135,11 @@ TEST(Qar, KnownPathsAreThePartsList) {
 
 // ---- damaged archives end the program ----
 
-std::string g_damaged;
+std::string g_damaged, g_damaged_path;
 void open_damaged() {
     fx::child_logging();
-    write_file("/tmp/solvar-damaged.qar", g_damaged);
-    qar_open("/tmp/solvar-damaged.qar");
+    write_file(g_damaged_path, g_damaged);
+    qar_open(g_damaged_path.c_str());
 }
 
 std::string header_with(int32_t count, std::vector<int64_t> table) {
@@ -172,6 +172,9 @@ TEST(Qar, DamagedArchivesAreFatal) {
         {"inflates beyond its size", fx::qar({"payload bytes"}, {4}), "QAR deflation failure!\n"},
         {"not a zlib stream", corrupt, "QAR deflation failure!\n"},
     };
+    // A folder of its own: another copy of this program may be running beside it.
+    TempDir dir(false);
+    g_damaged_path = dir.file("damaged.qar");
     for (const Case& c : cases) {
         g_damaged = c.bytes;
         std::string out;
@@ -179,9 +182,8 @@ TEST(Qar, DamagedArchivesAreFatal) {
         EXPECT_EQ(code, 1) << c.what << "\n" << out;
         EXPECT_NE(out.find(std::string("BOX:") + c.fatal), std::string::npos) << c.what << "\n" << out;
         EXPECT_NE(out.find("0: Fatal error!\n"), std::string::npos) << c.what;
-        EXPECT_NE(out.find("0:    Debug I: (/tmp/solvar-damaged.qar)"), std::string::npos) << c.what;
+        EXPECT_NE(out.find("0:    Debug I: (" + g_damaged_path + ")"), std::string::npos) << c.what;
     }
-    unlink("/tmp/solvar-damaged.qar");
 }
 
 }  // namespace

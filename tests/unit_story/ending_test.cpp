@@ -96,7 +96,36 @@ TEST_F(EndingTest, TheSepiaFadesLastOneHundredFiftyFramesWhateverTheTicks) {
         EXPECT_EQ(g_story_page, 17);
         EXPECT_EQ(g_frame_fn, screen_ending);
         step(false);
-        EXPECT_EQ(g_frame_fn, hiscore_position(g_score, g_rank) ? screen_hiscore_entry : screen_main_menu);
+        EXPECT_EQ(g_frame_fn, screen_main_menu);  // a score of 0 has no place in the start-up table
+        EXPECT_EQ(g_menu_request, MENU_MAIN);
+    }
+}
+
+TEST_F(EndingTest, TheWayOutLeadsToTheNameEntryOnlyForAScoreThatPlaces) {
+    // The start-up table holds 28000 down to 10000 in steps of 2000, the last at rank 0.
+    struct Case {
+        int32_t score, rank;
+        uint8_t cheated;
+        FrameFn screen;
+    } cases[] = {
+        {0, 0, 0, screen_main_menu},
+        {9999, 5, 0, screen_main_menu},
+        {10000, 0, 0, screen_hiscore_entry},  // level with the last entry at its rank
+        {30000, 2, 0, screen_hiscore_entry},
+        {30000, 2, 1, screen_main_menu},  // a cheated run enters nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.score);
+        SCOPED_TRACE(c.rank);
+        SCOPED_TRACE(static_cast<int>(c.cheated));
+        g_score = c.score;
+        g_rank = c.rank;
+        g_cheated = c.cheated;
+        g_screen = 255;
+        game_set_screen(SCREEN_ENDING);
+        g_story_page = 17;
+        step(false);
+        EXPECT_EQ(g_frame_fn, c.screen);
         EXPECT_EQ(g_menu_request, MENU_MAIN);
     }
 }

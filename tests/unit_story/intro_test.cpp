@@ -217,10 +217,11 @@ TEST_F(StoryTest, PageLinesAreCentredOnY240TwentyUnitsApart) {
     EXPECT_EQ(story_line_y(7, 7, 7, 0), 240);
     const float five[5] = {200, 220, 240, 260, 280};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(story_line_y(3, 7, 3 + i, 0), five[i]);
+    const float top[7] = {240, 230, 220, 210, 200, 190, 180};  // the first line of n = 1..7 lines
     for (int n = 1; n <= 7; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(story_line_y(0, n - 1, 0, 0) + story_line_y(0, n - 1, n - 1, 0), 480);
-        EXPECT_EQ(story_line_y(0, n - 1, 0, 0), 240 - (n - 1) * 10);
+        EXPECT_EQ(story_line_y(0, n - 1, 0, 0), top[n - 1]);
+        EXPECT_EQ(story_line_y(0, n - 1, n - 1, 0), 480 - top[n - 1]);
     }
     EXPECT_EQ(story_line_y(0, 0, 0, 32), 272);   // coming in from below
     EXPECT_EQ(story_line_y(0, 0, 0, -32), 208);  // going out upwards

@@ -303,7 +303,10 @@ TEST_F(TutorialTest, CancelOnAPageOpensThePauseDialogOnlyOnceThePageIsIn) {
     EXPECT_EQ(g_menu_request, MENU_PAUSE);
 }
 
+// Read before any test runs: the tests before this one may have set a difficulty.
+const uint8_t kDifficultyAtStart = g_difficulty;
+
 TEST(TutorialStart, NoDifficultyBeforeTheFirstRun) {
     // Start-up leaves the run's difficulty at 0 until a run picks one.
-    EXPECT_EQ(g_difficulty, 0);
+    EXPECT_EQ(kDifficultyAtStart, 0);
 }
