@@ -98,7 +98,7 @@ int32_t hiscore_save() {
         return 0;
     }
     bool had_main;
-    switch (store_rotate(kTmp, kMain, kOld, &had_main)) {
+    switch (store_rotate(kTmp, kMain, kOld, false, &had_main)) {
         case STORE_BACKUP_FAILED:
             msg_output(MSG_ERROR, "Unable to save high scores - backup creation error!\n");
             return 0;
