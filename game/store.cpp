@@ -9,12 +9,17 @@
 
 namespace {
 
-int sync_file(const char* path) {
-    int fd = open(path, O_RDONLY);
-    if (fd < 0) return -1;
+int sync_fd(int fd) {
     int r = fsync(fd);
     // A file system that cannot sync has nothing to flush; the read-back still checks the bytes.
     if (r != 0 && (errno == EINVAL || errno == EROFS)) r = 0;
+    return r;
+}
+
+int sync_file(const char* path) {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0) return -1;
+    int r = sync_fd(fd);
     close(fd);
     return r;
 }
@@ -33,7 +38,7 @@ int plain_copy(const char* from, const char* to) {
     char buf[4096];
     size_t n;
     while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
-    ok = ok && !std::ferror(in) && std::fflush(out) == 0 && fsync(fileno(out)) == 0;
+    ok = ok && !std::ferror(in) && std::fflush(out) == 0 && sync_fd(fileno(out)) == 0;
     if (out && std::fclose(out) != 0) ok = false;
     std::fclose(in);
     if (!ok && out) std::remove(to);
