@@ -20,11 +20,24 @@ namespace {
 const char kMain[] = "resource/game.qar";
 const char kTmp[] = "resource/game.tmp";
 const char kOld[] = "resource/game.old";
+const char kBad[] = "resource/game.bad";
 
 void apply(const HiscoreFile& f) {
     std::memcpy(g_hiscores, f.entries, sizeof g_hiscores);
     std::memcpy(g_unlocked, f.unlocked, sizeof f.unlocked);
     std::memcpy(g_snapshot_token, f.token, sizeof f.token);
+}
+
+// A file that is there but does not read whole is moved aside for the player, before a save can
+// write over it; a missing file is a first start.
+void keep_damaged_aside() {
+    const StoreOps& ops = store_ops();
+    HiscoreFile probe;
+    if (!ops.exists(kMain) || hiscore_read_file(kMain, &probe) == HISCORE_COMPLETE) return;
+    if (ops.rename(kMain, kBad) == 0)
+        msg_output(MSG_ERROR, "Damaged high scores kept aside as %s.\n", kBad);
+    else
+        msg_output(MSG_ERROR, "Unable to keep damaged high scores aside as %s!\n", kBad);
 }
 
 }  // namespace
@@ -79,7 +92,9 @@ void hiscore_insert(const char* name, int32_t score, uint8_t rank) {
 int32_t hiscore_load() {
     HiscoreFile f;
     hiscore_current(&f);
-    if (hiscore_read_stored(&f) == HISCORE_SHORT) {
+    HiscoreRead r = hiscore_read_stored(&f);
+    keep_damaged_aside();
+    if (r == HISCORE_SHORT) {
         hiscore_clear_all();
         hiscore_defaults();
         return 0;
@@ -98,7 +113,7 @@ int32_t hiscore_save() {
         return 0;
     }
     bool had_main;
-    switch (store_rotate(kTmp, kMain, kOld, &had_main)) {
+    switch (store_rotate(kTmp, kMain, kOld, false, &had_main)) {
         case STORE_BACKUP_FAILED:
             msg_output(MSG_ERROR, "Unable to save high scores - backup creation error!\n");
             return 0;

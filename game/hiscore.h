@@ -49,7 +49,8 @@ void hiscore_defaults();
 int32_t hiscore_position(int32_t score, int32_t rank);
 void hiscore_insert(const char* name, int32_t score, uint8_t rank);
 // 1 when a whole table was read (from resource/game.qar, or from its backup when that file is
-// missing or cut short); else the defaults, and 0.
+// missing or cut short); else the defaults, and 0. A resource/game.qar that is there but does not
+// read whole is moved to resource/game.bad, with an error that names it.
 int32_t hiscore_load();
 // 1 when the file was written, checked and rotated in; 0 leaves resource/game.qar as it was.
 int32_t hiscore_save();

@@ -42,6 +42,12 @@ bool usable(const std::vector<uint8_t>& bytes, const uint8_t token[16], Snapshot
            snapshot_decode(bytes.data(), bytes.size(), r) && snapshot_sanitise(r);
 }
 
+bool loads(const char* path, const uint8_t token[16]) {
+    std::vector<uint8_t> bytes;
+    SnapshotRecord r;
+    return store_read(path, SNAPSHOT_FILE_SIZE, &bytes) && usable(bytes, token, &r);
+}
+
 void apply(const SnapshotRecord& r) {
     menu_start_easy();
     g_rank = r.rank;
@@ -107,8 +113,11 @@ int32_t snapshot_save() {
         msg_output(MSG_INFO, "Unable to save game.\n");
         return fail();
     }
+    // After a save stopped before its high-score step the backup is the saved game that loads:
+    // it stays the backup, and only the newer file, whose token was never kept, is replaced.
+    bool keep_backup = !loads(kMain, previous) && loads(kOld, previous);
     bool had_main;
-    switch (store_rotate(kTmp, kMain, kOld, &had_main)) {
+    switch (store_rotate(kTmp, kMain, kOld, keep_backup, &had_main)) {
         case STORE_BACKUP_FAILED:
             msg_output(MSG_ERROR, "Unable to save game - backup creation error!\n");
             return fail();

@@ -9,24 +9,40 @@
 
 namespace {
 
-int sync_file(const char* path) {
-    int fd = open(path, O_RDONLY);
-    if (fd < 0) return -1;
+int sync_fd(int fd) {
     int r = fsync(fd);
     // A file system that cannot sync has nothing to flush; the read-back still checks the bytes.
     if (r != 0 && (errno == EINVAL || errno == EROFS)) r = 0;
+    return r;
+}
+
+int sync_file(const char* path) {
+    int fd = open(path, O_RDONLY);
+    if (fd < 0) return -1;
+    int r = sync_fd(fd);
     close(fd);
     return r;
 }
 
 int plain_exists(const char* path) { return exists(path); }
 
-// A second name for the file, so that it never stops being there under its own; where the file
-// system has no links, it is moved instead.
-int plain_backup(const char* from, const char* to) {
-    if (link(from, to) == 0) return 0;
-    if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) return std::rename(from, to);
-    return -1;
+int plain_link(const char* from, const char* to) { return link(from, to); }
+
+// The bytes as they are on disk (the packing included), flushed and put on disk; a copy that
+// stops half way is removed.
+int plain_copy(const char* from, const char* to) {
+    FILE* in = std::fopen(from, "rb");
+    if (!in) return -1;
+    FILE* out = std::fopen(to, "wb");
+    bool ok = out != nullptr;
+    char buf[4096];
+    size_t n;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
+    ok = ok && !std::ferror(in) && std::fflush(out) == 0 && sync_fd(fileno(out)) == 0;
+    if (out && std::fclose(out) != 0) ok = false;
+    std::fclose(in);
+    if (!ok && out) std::remove(to);
+    return ok ? 0 : -1;
 }
 int plain_rename(const char* from, const char* to) { return std::rename(from, to); }
 int plain_remove(const char* path) { return std::remove(path); }
@@ -35,8 +51,8 @@ const StoreOps* s_ops = &g_store_default_ops;
 
 }  // namespace
 
-const StoreOps g_store_default_ops = {pack_fopen,   pack_putc,    pack_fclose,  sync_file,
-                                      plain_exists, plain_backup, plain_rename, plain_remove};
+const StoreOps g_store_default_ops = {pack_fopen, pack_putc,  pack_fclose,  sync_file,   plain_exists,
+                                      plain_link, plain_copy, plain_rename, plain_remove};
 
 void store_set_ops(const StoreOps* ops) { s_ops = ops ? ops : &g_store_default_ops; }
 const StoreOps& store_ops() { return *s_ops; }
@@ -71,22 +87,29 @@ int32_t store_write(const char* path, const uint8_t* data, size_t size) {
     return 1;
 }
 
-StoreRotation store_rotate(const char* tmp, const char* main, const char* backup, bool* had_main) {
+StoreRotation store_rotate(const char* tmp, const char* main, const char* backup, bool keep_backup,
+                           bool* had_main) {
     *had_main = false;
-    if (s_ops->exists(main)) {
+    if (keep_backup) {
+        *had_main = true;
+    } else if (s_ops->exists(main)) {
         // On Linux a move replaces its target, but a link does not: a stale backup goes first.
         if (s_ops->exists(backup)) s_ops->remove(backup);
-        if (s_ops->backup(main, backup) != 0) return STORE_BACKUP_FAILED;
+        if (s_ops->link(main, backup) != 0) {
+            // Without links the backup is a copy: a move would leave no main file for a moment.
+            bool no_links = errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK;
+            if (!no_links || s_ops->copy(main, backup) != 0) return STORE_BACKUP_FAILED;
+        }
         *had_main = true;
     }
     if (s_ops->rename(tmp, main) != 0) {
-        if (*had_main) {
+        if (*had_main && !keep_backup) {
             if (!s_ops->exists(main))
                 s_ops->rename(backup, main);
             else
                 s_ops->remove(backup);
-            *had_main = false;
         }
+        *had_main = false;
         return STORE_REPLACE_FAILED;
     }
     return STORE_ROTATED;

@@ -14,7 +14,8 @@ struct StoreOps {
     int (*close)(PACKFILE* f);                              // pack_fclose: 0 ok
     int (*sync)(const char* path);                          // 0 once the file's data is on disk
     int (*exists)(const char* path);                        // non-zero for a plain file
-    int (*backup)(const char* from, const char* to);        // 0 once `to` holds `from` (a link)
+    int (*link)(const char* from, const char* to);          // the system's link: 0, or -1 and errno
+    int (*copy)(const char* from, const char* to);          // 0 once `to` holds from's bytes, on disk
     int (*rename)(const char* from, const char* to);        // 0 ok; replaces an existing file
     int (*remove)(const char* path);                        // 0 ok
 };
@@ -36,7 +37,10 @@ int32_t store_read(const char* path, size_t max, std::vector<uint8_t>* out);
 
 enum StoreRotation : uint8_t { STORE_ROTATED = 0, STORE_BACKUP_FAILED, STORE_REPLACE_FAILED };
 
-// Keeps main as backup when it exists (a stale backup is replaced), then moves tmp onto main in
-// one step, so that main is there, old or new, at every moment. *had_main: the backup now holds
-// the previous main. On failure main is as it was.
-StoreRotation store_rotate(const char* tmp, const char* main, const char* backup, bool* had_main);
+// Keeps main as backup when it exists (a stale backup is replaced; a link, or a copy where the
+// file system has no links), then moves tmp onto main in one step, so that main is there, old or
+// new, at every moment. With keep_backup the backup already holds the previous file and stays
+// as it is: only main is replaced. *had_main: the backup now holds the previous file. On failure
+// main and the backup are as they were.
+StoreRotation store_rotate(const char* tmp, const char* main, const char* backup, bool keep_backup,
+                           bool* had_main);

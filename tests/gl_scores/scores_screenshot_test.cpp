@@ -30,7 +30,8 @@ namespace {
 PACKFILE* no_open(const char*, const char* mode) { return mode[0] == 'w' ? nullptr : pack_fopen("", "rp"); }
 const StoreOps kNoFiles = {no_open, pack_putc, pack_fclose, [](const char*) { return -1; },
                            [](const char*) { return 0; }, [](const char*, const char*) { return -1; },
-                           [](const char*, const char*) { return -1; }, [](const char*) { return -1; }};
+                           [](const char*, const char*) { return -1; }, [](const char*, const char*) { return -1; },
+                           [](const char*) { return -1; }};
 
 struct ScoresShots : testing::Test {
     void SetUp() override {

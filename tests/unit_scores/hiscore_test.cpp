@@ -163,11 +163,13 @@ TEST_F(HiscoreTest, ShortFilesFollowTheLoadRules) {
         EXPECT_EQ(g_hiscores[0].name[0], r.entries ? 'Q' : 'M');
         for (int i = 0; i < 10; ++i) EXPECT_EQ(g_unlocked[i], i < r.unlocks ? 7 : 0x33) << i;
         for (int i = 0; i < 16; ++i) EXPECT_EQ(g_snapshot_token[i], i < r.token ? 7 : 0x44) << i;
+        // Only a file that does not give all its bytes is kept aside, with a box that says so.
+        EXPECT_EQ(g_test_boxes.size(), r.size < 186 ? 1u : 0u);
+        g_test_boxes.clear();
     }
-    EXPECT_TRUE(g_test_boxes.empty());
 }
 
-TEST_F(HiscoreTest, FilesThatDoNotOpenGiveTheDefaultsQuietly) {
+TEST_F(HiscoreTest, FilesThatDoNotOpenGiveTheDefaults) {
     struct Row {
         const char* what;
         const char* bytes;  // null: no file
@@ -180,11 +182,79 @@ TEST_F(HiscoreTest, FilesThatDoNotOpenGiveTheDefaultsQuietly) {
         std::remove("resource/game.qar");
         if (r.bytes) write_file("resource/game.qar", std::string(r.bytes, r.size));
         hiscore_clear_all();
+        g_test_boxes.clear();
         EXPECT_EQ(hiscore_load(), 0);
         EXPECT_STREQ(g_hiscores[3].name, "Morrowfin");
         EXPECT_EQ(g_hiscores[3].score, 22000u);
+        // A first start is quiet; a file there that does not open is kept aside, with a box.
+        EXPECT_EQ(g_test_boxes.size(), r.bytes ? 1u : 0u);
     }
-    EXPECT_TRUE(g_test_boxes.empty());
+}
+
+// A high-score file that is there but does not read whole gives the defaults, or the entries it
+// holds, as ever; before the next save writes over it, it is moved to resource/game.bad (the
+// newest replacing an older one) and its name is given as an error.
+TEST_F(HiscoreTest, DamagedFileIsKeptAsideBeforeASaveWritesOverIt) {
+    const char kKept[] = "Damaged high scores kept aside as resource/game.bad.\n";
+    const char kNotKept[] = "Unable to keep damaged high scores aside as resource/game.bad!\n";
+    const char* names[10] = {"VEGA", "ALTAIR", "DENEB", "RIGEL", "SIRIUS", "CAPELLA", "POLLUX", "SPICA",
+                             "ANTARES", "MIRA"};
+    for (int i = 0; i < 10; ++i) hiscore_set_entry(i, names[i], 91000u - 7919u * i, static_cast<uint8_t>(i % 6));
+    g_unlocked[4] = 1;
+    ASSERT_EQ(hiscore_save(), 1);
+    const std::string good = read_file("resource/game.qar");
+    ASSERT_GT(good.size(), 100u);
+    const std::string table = unpacked("resource/game.qar");
+    struct Row {
+        const char* what;
+        std::string file;  // the bytes at resource/game.qar; "-": none
+        int32_t result;
+        bool kept;         // moved to resource/game.bad
+        bool older_bad = false;  // an older resource/game.bad is there
+        bool bad_blocked = false;  // a folder stands at resource/game.bad
+    };
+    const Row rows[] = {
+        {"cut at 0", good.substr(0, 0), 0, true},
+        {"cut at 3", good.substr(0, 3), 0, true},
+        {"cut at 4", good.substr(0, 4), 0, true},
+        {"cut at 5", good.substr(0, 5), 0, true},
+        {"cut at 20", good.substr(0, 20), 0, true},
+        {"cut at 60", good.substr(0, 60), 0, true},
+        {"cut at 100", good.substr(0, 100), 0, true},
+        {"cut at 100 over an older one", good.substr(0, 100), 0, true, true},
+        {"no signature", "not a packed file at all", 0, true},
+        {"the entries without the token", "slh." + table.substr(0, 170), 1, true},
+        {"whole", good, 1, false},
+        {"whole with an older one", good, 1, false, true},
+        {"missing", "-", 0, false},
+        {"cut, nowhere to keep it", good.substr(0, 100), 0, false, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const char* f : {"resource/game.qar", "resource/game.old", "resource/game.bad"}) std::remove(f);
+        if (r.file != "-") write_file("resource/game.qar", r.file);
+        if (r.older_bad) write_file("resource/game.bad", "older");
+        if (r.bad_blocked) block_with_folder("resource/game.bad");
+        g_test_boxes.clear();
+        clear_log();
+        hiscore_clear_all();
+        EXPECT_EQ(hiscore_load(), r.result);
+        EXPECT_STREQ(g_hiscores[0].name, r.result ? "VEGA" : "Morrowfin");
+        EXPECT_EQ(log_count(kKept), r.kept ? 1 : 0);
+        EXPECT_EQ(log_count(kNotKept), r.bad_blocked ? 1 : 0);
+        EXPECT_EQ(g_test_boxes.size(), r.kept || r.bad_blocked ? 1u : 0u);
+        // The shut-down's save.
+        ASSERT_EQ(hiscore_save(), 1);
+        if (r.kept) {
+            EXPECT_EQ(read_file("resource/game.bad"), r.file);
+        } else if (r.older_bad) {
+            EXPECT_EQ(read_file("resource/game.bad"), "older");
+        } else if (!r.bad_blocked) {
+            EXPECT_FALSE(file_exists("resource/game.bad"));
+        }
+        EXPECT_STREQ(unpacked("resource/game.qar").c_str(), r.result ? "VEGA" : "Morrowfin");
+        if (r.bad_blocked) unblock("resource/game.bad");
+    }
 }
 
 TEST_F(HiscoreTest, EveryNameFromTheFileIsTerminated) {

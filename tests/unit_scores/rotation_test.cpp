@@ -156,6 +156,19 @@ std::function<void()> main_in_backup(const char* main, const char* backup) {
     };
 }
 
+// A save stopped after its rotation, before its high-score step: the earlier saved game is the
+// backup, and the main name holds a newer one whose token never reached the high-score file.
+std::string newer_without_token(const std::string& game_bytes) {
+    std::string b = game_bytes;
+    b[b.size() - 1] = static_cast<char>(b.back() ^ 0x5A);
+    return b;
+}
+void interrupted_save() {
+    std::string game = unpacked("resource/snapshot.qar");
+    ASSERT_EQ(std::rename("resource/snapshot.qar", "resource/snapshot.old"), 0);
+    write_raw_packed("resource/snapshot.qar", newer_without_token(game));
+}
+
 const Case kCases[] = {
     // The high scores.
     {"ScoresFolderAtTemp", false, folder("resource/game.tmp"), {}, 0, kTempBox, nullptr, false,
@@ -172,11 +185,14 @@ const Case kCases[] = {
     {"ScoresDevFull", false, full_disk("resource/game.tmp"), {}, 0, kTempBox, nullptr, false,
      unlink_path("resource/game.tmp")},
     {"ScoresWritesLost", false, none, {}, 0, kTempBox, nullptr, false, [] {}, true},
-    {"ScoresBackupFails", false, none, {{OP_BACKUP, "game.qar"}}, 0, kBackupBox, nullptr},
+    {"ScoresBackupFails", false, none, {{OP_LINK, "game.qar"}}, 0, kBackupBox, nullptr},
     {"ScoresFinalMoveFails", false, none, {{OP_RENAME, "game.tmp"}}, 0, kReplaceBox, nullptr},
     {"ScoresBackupNotRemoved", false, none, {{OP_REMOVE, "game.old"}}, 1, nullptr,
      "High scores saved, but removal of old backup failed.\n"},
     {"ScoresStaleBackup", false, [] { write_file("resource/game.old", "stale"); }, {}, 1, nullptr, nullptr},
+    {"ScoresWithoutLinks", false, none, {{OP_NO_LINKS, ""}}, 1, nullptr, nullptr},
+    {"ScoresWithoutLinksCopyFails", false, none, {{OP_NO_LINKS, ""}, {OP_COPY, "game.qar"}}, 0, kBackupBox,
+     nullptr},
     // The saved game.
     {"GameFolderAtTemp", true, folder("resource/snapshot.tmp"), {}, 0, nullptr, kGameFailed, false,
      unfolder("resource/snapshot.tmp")},
@@ -189,7 +205,7 @@ const Case kCases[] = {
      unlink_path("resource/snapshot.tmp")},
     {"GameWritesLost", true, none, {}, 0, nullptr, kGameFailed, false, [] {}, true},
     {"GameSyncFails", true, none, {{OP_SYNC, "snapshot.tmp"}}, 0, nullptr, kGameFailed},
-    {"GameBackupFails", true, none, {{OP_BACKUP, "snapshot.qar"}}, 0, kGameBackupBox, nullptr},
+    {"GameBackupFails", true, none, {{OP_LINK, "snapshot.qar"}}, 0, kGameBackupBox, nullptr},
     {"GameFinalMoveFails", true, none, {{OP_RENAME, "snapshot.tmp"}}, 0, kGameReplaceBox, nullptr},
     {"GameScoresTempFails", true, folder("resource/game.tmp"), {}, 0, kTempBox, kGameFailed, false,
      unfolder("resource/game.tmp")},
@@ -202,70 +218,101 @@ const Case kCases[] = {
      "High scores saved, but removal of old backup failed.\n"},
     {"GameStaleBackup", true, [] { write_file("resource/snapshot.old", "stale"); }, {}, 1, nullptr,
      "Game saved successfully.\n"},
+    {"GameWithoutLinks", true, none, {{OP_NO_LINKS, ""}}, 1, nullptr, "Game saved successfully.\n"},
+    {"GameWithoutLinksCopyFails", true, none, {{OP_NO_LINKS, ""}, {OP_COPY, "snapshot.qar"}}, 0, kGameBackupBox,
+     nullptr},
+    {"GameAfterAnInterruptedSave", true, interrupted_save, {}, 1, nullptr, "Game saved successfully.\n"},
+    {"GameScoresFailAfterAnInterruptedSave", true, interrupted_save, {{OP_RENAME, "game.tmp"}}, 0, kReplaceBox,
+     kGameFailed},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachStep, RotationFaults, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
-// Killing the process before each step in turn.
+// Killing the process before each step in turn, on a disk with links and on one without, and
+// after an earlier save was stopped before its high-score step.
 enum KillWhat { KILL_SCORES, KILL_GAME_SAVE, KILL_GAME_LOAD };
-KillWhat s_what;
+
+struct KillCase {
+    const char* name;
+    KillWhat what;
+    std::vector<Fault> faults;
+    bool interrupted;                 // the disk as an interrupted save left it
+    std::vector<std::string> tables;  // the tables that may load afterwards
+    std::vector<int32_t> runs;        // the saved games that may load afterwards (0: none)
+    int min_steps;
+};
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
+const KillCase* s_case;
 int s_step;
 
 void killed_child() {
-    install_faults({});
+    install_faults(s_case->faults);
     hiscore_load();
-    if (s_what == KILL_SCORES) hiscore_set_entry(0, "NEW", 99999, 5);
-    if (s_what == KILL_GAME_SAVE) set_run(kNewRun);
+    if (s_case->what == KILL_SCORES) hiscore_set_entry(0, "NEW", 99999, 5);
+    if (s_case->what == KILL_GAME_SAVE) set_run(kNewRun);
+    steps() = 0;
     kill_at() = s_step;
-    if (s_what == KILL_SCORES) hiscore_save();
-    if (s_what == KILL_GAME_SAVE) snapshot_save();
-    if (s_what == KILL_GAME_LOAD) snapshot_load();
+    if (s_case->what == KILL_SCORES) hiscore_save();
+    if (s_case->what == KILL_GAME_SAVE) snapshot_save();
+    if (s_case->what == KILL_GAME_LOAD) snapshot_load();
 }
 
-struct RotationKills : Rotation {
+struct RotationKills : Rotation, testing::WithParamInterface<KillCase> {
     std::string scores, game;
     void SetUp() override {
         Rotation::SetUp();
         scores = read_file("resource/game.qar");
         game = read_file("resource/snapshot.qar");
     }
-    void restore_disk() {
+    void restore_disk(bool interrupted) {
         for (const char* f : {"resource/game.qar", "resource/game.tmp", "resource/game.old", "resource/snapshot.qar",
                               "resource/snapshot.tmp", "resource/snapshot.old"})
             std::remove(f);
         write_file("resource/game.qar", scores);
         write_file("resource/snapshot.qar", game);
-    }
-    // Kills a child before step 1, 2, ... until one finishes; returns the steps seen.
-    int kill_each_step(KillWhat what, const std::vector<std::string>& tables, const std::vector<int32_t>& runs) {
-        s_what = what;
-        for (s_step = 1; s_step < 100; ++s_step) {
-            SCOPED_TRACE("killed before step " + std::to_string(s_step));
-            restore_disk();
-            int code = run_in_child(killed_child);
-            expect_stored(tables, runs);
-            expect_next_save_works();
-            if (code == 0) return s_step;
-            EXPECT_EQ(code, -SIGKILL);
-        }
-        return 0;
+        if (interrupted) interrupted_save();
     }
 };
 
-TEST_F(RotationKills, HighScoreSave) {
-    EXPECT_GT(kill_each_step(KILL_SCORES, {"PREVIOUS", "NEW"}, {kPreviousRun}), 8);
+// Killed before step 1, 2, ... until a child finishes: each time the stored data loads, a save
+// leaves the main names there for the menu to find, and the next save works.
+TEST_P(RotationKills, EachStepLeavesTheDataLoadable) {
+    const KillCase& c = GetParam();
+    s_case = &c;
+    for (s_step = 1; s_step < 100; ++s_step) {
+        SCOPED_TRACE("killed before step " + std::to_string(s_step));
+        restore_disk(c.interrupted);
+        int code = run_in_child(killed_child);
+        if (c.what != KILL_GAME_LOAD) {
+            EXPECT_TRUE(file_exists("resource/game.qar"));
+            EXPECT_TRUE(file_exists("resource/snapshot.qar"));
+        }
+        expect_stored(c.tables, c.runs);
+        expect_next_save_works();
+        if (code == 0) break;
+        EXPECT_EQ(code, -SIGKILL);
+    }
+    EXPECT_GT(s_step, c.min_steps);
+    EXPECT_LT(s_step, 100);
 }
 
-TEST_F(RotationKills, SavedGameSave) {
-    EXPECT_GT(kill_each_step(KILL_GAME_SAVE, {"PREVIOUS"}, {kPreviousRun, kNewRun}), 16);
-}
+// Once the new token is in the high-score file a loaded saved game has been used up; before that
+// it still loads. Either way the table and the unlocks stay.
+const KillCase kKills[] = {
+    {"HighScoreSave", KILL_SCORES, {}, false, {"PREVIOUS", "NEW"}, {kPreviousRun}, 8},
+    {"HighScoreSaveWithoutLinks", KILL_SCORES, {{OP_NO_LINKS, ""}}, false, {"PREVIOUS", "NEW"}, {kPreviousRun}, 8},
+    {"SavedGameSave", KILL_GAME_SAVE, {}, false, {"PREVIOUS"}, {kPreviousRun, kNewRun}, 16},
+    {"SavedGameSaveWithoutLinks", KILL_GAME_SAVE, {{OP_NO_LINKS, ""}}, false, {"PREVIOUS"}, {kPreviousRun, kNewRun},
+     16},
+    {"SavedGameSaveAfterAnInterruptedSave", KILL_GAME_SAVE, {}, true, {"PREVIOUS"}, {kPreviousRun, kNewRun}, 12},
+    {"SavedGameLoad", KILL_GAME_LOAD, {}, false, {"PREVIOUS"}, {kPreviousRun, 0}, 8},
+    {"SavedGameLoadWithoutLinks", KILL_GAME_LOAD, {{OP_NO_LINKS, ""}}, false, {"PREVIOUS"}, {kPreviousRun, 0}, 8},
+};
 
-// Once the new token is in the high-score file the saved game has been used up; before that it
-// still loads. Either way the table and the unlocks stay.
-TEST_F(RotationKills, SavedGameLoad) {
-    EXPECT_GT(kill_each_step(KILL_GAME_LOAD, {"PREVIOUS"}, {kPreviousRun, 0}), 8);
-}
+INSTANTIATE_TEST_SUITE_P(EachStep, RotationKills, testing::ValuesIn(kKills),
+                         [](const testing::TestParamInfo<KillCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace scores

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -28,8 +29,21 @@
 
 namespace scores {
 
-// Which file operation a fault hits.
-enum Op { OP_OPEN_WRITE, OP_PUT, OP_CLOSE, OP_SYNC, OP_EXISTS, OP_BACKUP, OP_RENAME, OP_REMOVE, OP_COUNT };
+// Which file operation a fault hits. OP_NO_LINKS: links fail as on a file system that has none
+// (a FAT stick); OP_LINK: a link fails as a broken disk's would.
+enum Op {
+    OP_OPEN_WRITE,
+    OP_PUT,
+    OP_CLOSE,
+    OP_SYNC,
+    OP_EXISTS,
+    OP_NO_LINKS,
+    OP_LINK,
+    OP_COPY,
+    OP_RENAME,
+    OP_REMOVE,
+    OP_COUNT
+};
 
 struct Fault {
     Op op = OP_COUNT;
@@ -110,9 +124,17 @@ inline int f_exists(const char* p) {
     step();
     return hit(OP_EXISTS, p) ? 0 : g_store_default_ops.exists(p);
 }
-inline int f_backup(const char* a, const char* b) {
+inline int f_link(const char* a, const char* b) {
     step();
-    return hit(OP_BACKUP, a) ? -1 : g_store_default_ops.backup(a, b);
+    if (hit(OP_NO_LINKS, a) || hit(OP_LINK, a)) {
+        errno = hit(OP_NO_LINKS, a) ? EPERM : EIO;
+        return -1;
+    }
+    return g_store_default_ops.link(a, b);
+}
+inline int f_copy(const char* a, const char* b) {
+    step();
+    return hit(OP_COPY, a) ? -1 : g_store_default_ops.copy(a, b);
 }
 inline int f_rename(const char* a, const char* b) {
     step();
@@ -123,7 +145,8 @@ inline int f_remove(const char* p) {
     return hit(OP_REMOVE, p) ? -1 : g_store_default_ops.remove(p);
 }
 
-inline const StoreOps kFaultyOps = {f_open, f_put, f_close, f_sync, f_exists, f_backup, f_rename, f_remove};
+inline const StoreOps kFaultyOps = {f_open, f_put,  f_close,  f_sync,  f_exists,
+                                    f_link, f_copy, f_rename, f_remove};
 
 inline void install_faults(std::vector<Fault> f) {
     faults() = std::move(f);
