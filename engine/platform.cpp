@@ -1,8 +1,11 @@
 #include "engine/platform.h"
 
 #include <allegro.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 
@@ -71,4 +74,13 @@ void plat_tune_allocator() {
     // allocator takes) from the heap rather than fresh mappings.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
+int plat_sync_file(const char* path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = fsync(fd);
+    if (r != 0 && (errno == EINVAL || errno == EROFS)) r = 0;
+    close(fd);
+    return r;
 }

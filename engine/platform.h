@@ -1,5 +1,6 @@
 // The few platform services the game needs that the library does not give on Linux:
-// a millisecond tick counter, window centring on the desktop, the message box, the quit signals.
+// a millisecond tick counter, window centring on the desktop, the message box, the quit signals,
+// putting a file on disk.
 #pragma once
 #include <cstdint>
 
@@ -31,3 +32,6 @@ int plat_quit_signalled();
 // OpenGL driver allocates and frees blocks of 64 KB for every draw, and trimming them away made
 // each frame fault in fresh pages (stalls of 15-30 ms in busy levels).
 void plat_tune_allocator();
+
+// Puts the file's data on disk: 0 once it is there (also on a file system with nothing to flush).
+int plat_sync_file(const char* path);
