@@ -32,6 +32,8 @@ static void log_video_debug() {
                 allegro_gl_get(AGL_COLOR_DEPTH), allegro_gl_get(AGL_WINDOWED), allegro_gl_get(AGL_Z_DEPTH));
 }
 
+static const char* const kAlreadyRunning = "Solvar is already running from this folder.\n";
+
 static const char* const kDepthFatal =
     "Failed. Your desktop colour depth must be either 16 or 32 bits in order to run this game windowed.\n";
 
@@ -62,8 +64,15 @@ int32_t engine_init() {
     plat_install_quit_signals(on_close_button);
     three_finger_flag = 0;
 
-    // 4.-6.
+    // 4.-6. One copy per folder: a second one would write its old copies of the player's files
+    // over what the first saves. It takes no file, not even the log (the running copy's, which
+    // opening it would cut short): its message box, which the library also prints on the
+    // console, is all it leaves.
     sys_chdir_to_exe();
+    if (!plat_lock_folder("solvar.lock")) {
+        msg_output(MSG_FATAL, "%s", kAlreadyRunning);
+        return 0;
+    }
     srand(static_cast<unsigned>(time(nullptr)));
     settings_load();
 

@@ -1,6 +1,6 @@
 // The few platform services the game needs that the library does not give on Linux:
 // a millisecond tick counter, window centring on the desktop, the message box, the quit signals,
-// putting a file on disk.
+// the one-copy-per-folder lock and putting a file on disk.
 #pragma once
 #include <cstdint>
 
@@ -32,6 +32,14 @@ int plat_quit_signalled();
 // OpenGL driver allocates and frees blocks of 64 KB for every draw, and trimming them away made
 // each frame fault in fresh pages (stalls of 15-30 ms in busy levels).
 void plat_tune_allocator();
+
+// One copy of the game per folder: takes the exclusive lock of the lock file at `path` and keeps
+// it for the rest of the process's life; the system lets go of it when the process ends, however
+// it ends. False only when another process holds it (a folder where no lock file can be made or
+// locked gives true: nothing can be written there either).
+bool plat_lock_folder(const char* path);
+// Lets go of the lock taken by plat_lock_folder.
+void plat_unlock_folder();
 
 // Puts the file's data on disk: 0 once it is there (also on a file system with nothing to flush).
 int plat_sync_file(const char* path);

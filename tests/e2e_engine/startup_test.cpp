@@ -271,3 +271,41 @@ TEST(Startup, ASilentGameReportsNoMusicAsMissing) {
     EXPECT_EQ(r.log.find("Unable to load music"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("loading failed"), std::string::npos) << r.log;
 }
+
+// One copy per folder: a second start in the same folder takes none of the player's files (a
+// second copy's shut-down wrote its old high-score token over the first one's saved game), says
+// so and ends with 1; a copy killed outright leaves nothing in the way of the next start.
+TEST(Startup, ASecondCopyInTheSameFolderTakesNoFile) {
+    E2eDisplay x(24);
+    ASSERT_TRUE(x.ok());
+    TempDir dir(false);
+    const std::string cfg = "[System]\nLogging = 1\nSkipIntro = 1\n";
+    e2e_prepare_folder(dir, cfg);
+    E2eGame first(&x, dir);
+    ASSERT_TRUE(first.wait_window()) << first.output();
+    const std::string log_before = first.log();
+    ASSERT_NE(log_before.find("0: Launching Solvar..\n"), std::string::npos) << log_before;
+
+    E2eGame second(&x, dir);
+    ASSERT_TRUE(second.wait_exit(60000)) << "the second copy runs beside the first";
+    EXPECT_EQ(second.exit_code(), 1) << second.output();
+    EXPECT_NE(second.boxes().find("Solvar is already running from this folder."), std::string::npos) << second.boxes();
+    EXPECT_NE(second.output().find("Solvar is already running from this folder."), std::string::npos) << second.output();
+    // Nothing written: the settings as given, the first copy's log only grown, no high-score file.
+    EXPECT_EQ(read_file(dir.file("system.cfg")), cfg);
+    std::string log_after = first.log();
+    EXPECT_EQ(log_after.compare(0, log_before.size(), log_before), 0) << log_after;
+    EXPECT_EQ(log_after.find("Launching Solvar"), log_after.rfind("Launching Solvar")) << log_after;
+    EXPECT_FALSE(file_exists(dir.file("resource/game.qar")));
+    EXPECT_FALSE(first.wait_exit(0)) << "the first copy ended";
+
+    kill(first.pid, SIGKILL);
+    ASSERT_TRUE(first.wait_exit(10000));
+    E2eGame third(&x, dir);
+    ASSERT_TRUE(third.wait_window()) << third.output() << third.boxes();
+    EXPECT_TRUE(third.close(60000));
+    EXPECT_EQ(third.exit_code(), 0) << third.output();
+    expect_in_order(third.log(), {"0: Launching Solvar..\n", "0: Game initialized.\n", "0: Solvar exited.\n"});
+    EXPECT_EQ(cfg_values(read_file(dir.file("system.cfg"))).size(), 40u);
+    EXPECT_TRUE(file_exists(dir.file("resource/game.qar")));
+}
