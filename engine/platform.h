@@ -1,6 +1,6 @@
 // The few platform services the game needs that the library does not give on Linux:
-// a millisecond tick counter, window centring on the desktop, the message box, the quit signals,
-// the one-copy-per-folder lock and putting a file on disk.
+// a millisecond tick counter, window centring on the desktop and the largest screen, the message
+// box, the quit signals, the one-copy-per-folder lock and putting a file on disk.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +14,11 @@ void plat_set_tick_source(uint32_t (*fn)());
 void plat_center_pos(int desk_w, int desk_h, int w, int h, int* x, int* y);
 // Moves the game's visible window to the centre of the desktop. Returns 1 when it was moved.
 int plat_window_center();
+// The largest screen the display and its OpenGL driver give: X gives window edges signed 16-bit
+// coordinates (a larger size wraps round, or the window never maps), and the driver draws no more
+// than its largest viewport (a window beyond it can crash it at the first flip or when it closes).
+// Asks the driver through a context of its own, so it is called before the video mode is set.
+void plat_max_screen_size(int* w, int* h);
 
 // The one message box of the program. By default the library's allegro_message;
 // tests install a recorder so that nothing ever blocks on a box.
