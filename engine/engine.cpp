@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <allegro.h>
 #include <alleggl.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -31,6 +32,15 @@ static void log_video_debug() {
     msg_verbose("   Debug O: %d, %d, %d, %d, %d\n", allegro_gl_get(AGL_DOUBLEBUFFER), allegro_gl_get(AGL_RENDERMETHOD),
                 allegro_gl_get(AGL_COLOR_DEPTH), allegro_gl_get(AGL_WINDOWED), allegro_gl_get(AGL_Z_DEPTH));
 }
+
+// A size beyond what the display or the driver gives is cut to it, and written back so.
+static void reduce_screen_size(int max_w, int max_h) {
+    g_cfg_width = std::min(g_cfg_width, max_w);
+    g_cfg_height = std::min(g_cfg_height, max_h);
+    msg_output(MSG_INFO, "Screen size too large for the video driver, reducing to %dx%d.\n", g_cfg_width, g_cfg_height);
+}
+
+static const char* const kAlreadyRunning = "Solvar is already running from this folder.\n";
 
 static const char* const kDepthFatal =
     "Failed. Your desktop colour depth must be either 16 or 32 bits in order to run this game windowed.\n";
@@ -62,8 +72,15 @@ int32_t engine_init() {
     plat_install_quit_signals(on_close_button);
     three_finger_flag = 0;
 
-    // 4.-6.
+    // 4.-6. One copy per folder: a second one would write its old copies of the player's files
+    // over what the first saves. It takes no file, not even the log (the running copy's, which
+    // opening it would cut short): its message box, which the library also prints on the
+    // console, is all it leaves.
     sys_chdir_to_exe();
+    if (!plat_lock_folder("solvar.lock")) {
+        msg_output(MSG_FATAL, "%s", kAlreadyRunning);
+        return 0;
+    }
     srand(static_cast<unsigned>(time(nullptr)));
     settings_load();
 
@@ -158,6 +175,14 @@ int32_t engine_init() {
     // 16. On X the visible window takes its title at creation, so the title is set before too.
     set_window_title("Solvar");
     msg_verbose("Setting video mode..\n");
+    // Within the desktop every driver draws the window; beyond it the display and the driver
+    // are asked for their limits first, since a window beyond them is never safe to open.
+    int desk_w = 0, desk_h = 0;
+    if (get_desktop_resolution(&desk_w, &desk_h) != 0 || g_cfg_width > desk_w || g_cfg_height > desk_h) {
+        int max_w, max_h;
+        plat_max_screen_size(&max_w, &max_h);
+        if (g_cfg_width > max_w || g_cfg_height > max_h) reduce_screen_size(max_w, max_h);
+    }
     if (set_gfx_mode(driver, g_cfg_width, g_cfg_height, 0, 0) != 0) {
         msg_verbose("Fatal failure!\n");
         log_video_debug();

@@ -1,8 +1,12 @@
 #include "engine/platform.h"
 
 #include <allegro.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 
@@ -71,4 +75,37 @@ void plat_tune_allocator() {
     // allocator takes) from the heap rather than fresh mappings.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
+static int s_lock_fd = -1;
+
+bool plat_lock_folder(const char* path) {
+    // Close-on-exec: a helper the game starts (the message box's xmessage) must not hold the lock
+    // on after the game has ended.
+    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return !held;
+    }
+    if (s_lock_fd >= 0) close(s_lock_fd);
+    s_lock_fd = fd;
+    return true;
+}
+
+void plat_unlock_folder() {
+    if (s_lock_fd < 0) return;
+    close(s_lock_fd);
+    s_lock_fd = -1;
+}
+
+int plat_sync_file(const char* path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = fsync(fd);
+    if (r != 0 && (errno == EINVAL || errno == EROFS)) r = 0;
+    close(fd);
+    return r;
 }

@@ -1,5 +1,6 @@
 // The few platform services the game needs that the library does not give on Linux:
-// a millisecond tick counter, window centring on the desktop, the message box, the quit signals.
+// a millisecond tick counter, window centring on the desktop and the largest screen, the message
+// box, the quit signals, the one-copy-per-folder lock and putting a file on disk.
 #pragma once
 #include <cstdint>
 
@@ -13,6 +14,11 @@ void plat_set_tick_source(uint32_t (*fn)());
 void plat_center_pos(int desk_w, int desk_h, int w, int h, int* x, int* y);
 // Moves the game's visible window to the centre of the desktop. Returns 1 when it was moved.
 int plat_window_center();
+// The largest screen the display and its OpenGL driver give: X gives window edges signed 16-bit
+// coordinates (a larger size wraps round, or the window never maps), and the driver draws no more
+// than its largest viewport (a window beyond it can crash it at the first flip or when it closes).
+// Asks the driver through a context of its own, so it is called before the video mode is set.
+void plat_max_screen_size(int* w, int* h);
 
 // The one message box of the program. By default the library's allegro_message;
 // tests install a recorder so that nothing ever blocks on a box.
@@ -31,3 +37,14 @@ int plat_quit_signalled();
 // OpenGL driver allocates and frees blocks of 64 KB for every draw, and trimming them away made
 // each frame fault in fresh pages (stalls of 15-30 ms in busy levels).
 void plat_tune_allocator();
+
+// One copy of the game per folder: takes the exclusive lock of the lock file at `path` and keeps
+// it for the rest of the process's life; the system lets go of it when the process ends, however
+// it ends. False only when another process holds it (a folder where no lock file can be made or
+// locked gives true: nothing can be written there either).
+bool plat_lock_folder(const char* path);
+// Lets go of the lock taken by plat_lock_folder.
+void plat_unlock_folder();
+
+// Puts the file's data on disk: 0 once it is there (also on a file system with nothing to flush).
+int plat_sync_file(const char* path);

@@ -8,6 +8,7 @@
 
 #include "engine/ctl.h"
 #include "engine/msg.h"
+#include "engine/platform.h"
 
 int32_t g_cfg_music_vol, g_cfg_sound_vol;
 int8_t g_cfg_player_weapon_sfx, g_cfg_enemy_weapon_sfx, g_cfg_audio_enable;
@@ -111,6 +112,7 @@ int value_of(const Setting& s) {
 }
 
 const char* const kFileName = "system.cfg";
+const char* const kTempName = "system.cfg.tmp";
 // A settings file is a few kilobytes; anything this large is not one.
 constexpr long kMaxFileBytes = 4L << 20;
 
@@ -141,6 +143,16 @@ bool plain_line(const std::string& line) {
         if ((c < 0x20 && c != '\t') || c > 0x7e) return false;
     return true;
 }
+
+// The temporary file with exactly these bytes; false when it cannot be written whole.
+bool write_text(const char* name, const std::string& text) {
+    FILE* f = std::fopen(name, "wb");
+    if (!f) return false;
+    bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+int (*s_replace)(const char* from, const char* to) = std::rename;
 
 }  // namespace
 
@@ -215,6 +227,23 @@ std::string settings_clean_text(const std::string& raw) {
     return out;
 }
 
+// The library reports no failed write: the file written is read back as settings_load reads it,
+// and every key must hold what was saved.
+static bool reads_back(const char* name) {
+    std::string raw;
+    if (read_file(name, &raw) != FILE_READ) return false;
+    std::string text = settings_clean_text(raw);
+    push_config_state();
+    set_config_data(text.data(), static_cast<int>(text.size()));
+    bool ok = true;
+    for (const Setting& s : kSettings) {
+        int want = value_of(s);
+        if (get_config_int(s.section, s.key, want ^ 1) != want) ok = false;
+    }
+    pop_config_state();
+    return ok;
+}
+
 void settings_load() {
     packfile_password(nullptr);
     // The file is read and cleaned here and handed to the library from memory: its parser
@@ -238,23 +267,31 @@ void settings_load() {
     msg_output(MSG_INFO, "Settings loaded.\n");
 }
 
+void settings_set_replace(int (*fn)(const char* from, const char* to)) { s_replace = fn ? fn : std::rename; }
+
 void settings_save() {
     if (!g_settings_loaded) return;
     packfile_password(nullptr);
-    // The library re-reads the file it writes into: a damaged one is replaced by its clean text
-    // first (an oversized or unreadable one by nothing), so what is written is sane.
+    // The file is written whole under the temporary name, put on disk, read back, and only then
+    // moved onto its own name in one step: at every moment system.cfg holds the old settings or
+    // the new ones. The library's writer starts from the file it writes into, so that one first
+    // gets the current file's text, cleaned (a damaged file is written back clean; an oversized
+    // or unreadable one as nothing).
     std::string raw;
-    FileRead got = read_file(kFileName, &raw);
-    std::string text = got == FILE_READ ? settings_clean_text(raw) : std::string();
-    if (got == FILE_UNUSABLE || (got == FILE_READ && text != raw)) {
-        FILE* f = std::fopen(kFileName, "wb");
-        if (f) {
-            if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
-        }
+    std::string text = read_file(kFileName, &raw) == FILE_READ ? settings_clean_text(raw) : std::string();
+    bool ok = write_text(kTempName, text);
+    if (ok) {
+        set_config_file(kTempName);
+        for (const Setting& s : kSettings) set_config_int(s.section, s.key, value_of(s));
+        flush_config_file();
+        ok = reads_back(kTempName) && plat_sync_file(kTempName) == 0 && s_replace(kTempName, kFileName) == 0;
     }
-    set_config_file(kFileName);
-    for (const Setting& s : kSettings) set_config_int(s.section, s.key, value_of(s));
-    flush_config_file();
+    // The library keeps what it holds in memory from now on: neither name is written again.
+    set_config_data(text.data(), static_cast<int>(text.size()));
+    if (!ok) {
+        std::remove(kTempName);
+        msg_output(MSG_INFO, "Settings could not be saved.\n");
+        return;
+    }
     msg_output(MSG_INFO, "Settings saved.\n");
 }

@@ -43,7 +43,11 @@ extern uint8_t g_cfg_entity_cache;
 extern bool g_settings_loaded;
 
 void settings_load();
+// Written under system.cfg.tmp, put on disk and read back, then moved onto system.cfg in one step;
+// a failed save leaves system.cfg as it was.
 void settings_save();
+// Tests replace the last step (the move onto the name; null: std::rename).
+void settings_set_replace(int (*fn)(const char* from, const char* to));
 // A settings file that is not text (a NUL byte), too large (over 4 MB) or unreadable gives every
 // default and is replaced at shut-down. Any other is given to the library's parser as this text:
 // without a leading UTF-8 byte-order mark, without the lines that hold bytes other than

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <map>
@@ -270,4 +272,88 @@ TEST(Startup, ASilentGameReportsNoMusicAsMissing) {
                             "0: Solvar exited.\n"});
     EXPECT_EQ(r.log.find("Unable to load music"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("loading failed"), std::string::npos) << r.log;
+}
+
+// One copy per folder: a second start in the same folder takes none of the player's files (a
+// second copy's shut-down wrote its old high-score token over the first one's saved game), says
+// so and ends with 1; a copy killed outright leaves nothing in the way of the next start.
+TEST(Startup, ASecondCopyInTheSameFolderTakesNoFile) {
+    E2eDisplay x(24);
+    ASSERT_TRUE(x.ok());
+    TempDir dir(false);
+    const std::string cfg = "[System]\nLogging = 1\nSkipIntro = 1\n";
+    e2e_prepare_folder(dir, cfg);
+    E2eGame first(&x, dir);
+    ASSERT_TRUE(first.wait_window()) << first.output();
+    const std::string log_before = first.log();
+    ASSERT_NE(log_before.find("0: Launching Solvar..\n"), std::string::npos) << log_before;
+
+    E2eGame second(&x, dir);
+    ASSERT_TRUE(second.wait_exit(60000)) << "the second copy runs beside the first";
+    EXPECT_EQ(second.exit_code(), 1) << second.output();
+    EXPECT_NE(second.boxes().find("Solvar is already running from this folder."), std::string::npos) << second.boxes();
+    EXPECT_NE(second.output().find("Solvar is already running from this folder."), std::string::npos) << second.output();
+    // Nothing written: the settings as given, the first copy's log only grown, no high-score file.
+    EXPECT_EQ(read_file(dir.file("system.cfg")), cfg);
+    std::string log_after = first.log();
+    EXPECT_EQ(log_after.compare(0, log_before.size(), log_before), 0) << log_after;
+    EXPECT_EQ(log_after.find("Launching Solvar"), log_after.rfind("Launching Solvar")) << log_after;
+    EXPECT_FALSE(file_exists(dir.file("resource/game.qar")));
+    EXPECT_FALSE(first.wait_exit(0)) << "the first copy ended";
+
+    kill(first.pid, SIGKILL);
+    ASSERT_TRUE(first.wait_exit(10000));
+    E2eGame third(&x, dir);
+    ASSERT_TRUE(third.wait_window()) << third.output() << third.boxes();
+    EXPECT_TRUE(third.close(60000));
+    EXPECT_EQ(third.exit_code(), 0) << third.output();
+    expect_in_order(third.log(), {"0: Launching Solvar..\n", "0: Game initialized.\n", "0: Solvar exited.\n"});
+    EXPECT_EQ(cfg_values(read_file(dir.file("system.cfg"))).size(), 40u);
+    EXPECT_TRUE(file_exists(dir.file("resource/game.qar")));
+}
+
+// A window size the display or the OpenGL driver cannot give is cut to what they give and written
+// back so: such a start used to crash inside the driver at its first picture (or never got its
+// window), and so did every start after it.
+TEST(Startup, AWindowSizeBeyondTheDriverIsCutToItsLimit) {
+    struct Case {
+        int width, height;
+    } cases[] = {{32767, 32767}, {65536, 480}, {640, 100000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        E2eDisplay x(24);
+        ASSERT_TRUE(x.ok());
+        TempDir dir(false);
+        std::string cfg = "[Video]\nWidth = " + std::to_string(c.width) + "\nHeight = " + std::to_string(c.height) +
+                          "\n[System]\nLogging = 1\nSkipIntro = 1\n";
+        GameRun r = run_game(dir, cfg, &x, true);
+        EXPECT_EQ(r.killed_by, 0);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        const std::string line = "0: Screen size too large for the video driver, reducing to ";
+        size_t at = r.log.find(line);
+        ASSERT_NE(at, std::string::npos) << r.log;
+        int w = 0, h = 0;
+        ASSERT_EQ(sscanf(r.log.c_str() + at + line.size(), "%dx%d", &w, &h), 2);
+        auto written = cfg_values(r.cfg);
+        EXPECT_EQ(written["Video.Width"], std::to_string(w));
+        EXPECT_EQ(written["Video.Height"], std::to_string(h));
+        // Only the side beyond the limit is cut; X takes no window edge beyond 32767.
+        EXPECT_LE(w, std::min(c.width, 32767));
+        EXPECT_LE(h, std::min(c.height, 32767));
+        EXPECT_TRUE(w < c.width || h < c.height);
+        // A side within the test server's screen stays as it was.
+        if (c.width <= 1024) {
+            EXPECT_EQ(w, c.width);
+        }
+        if (c.height <= 768) {
+            EXPECT_EQ(h, c.height);
+        }
+        // The start after it takes the written size as it is.
+        GameRun again = run_game(dir, r.cfg, &x, true);
+        EXPECT_EQ(again.exit_code, 0) << again.output;
+        EXPECT_EQ(again.log.find(line), std::string::npos) << again.log;
+        EXPECT_NE(again.log.find("0: Screen initialized.\n"), std::string::npos) << again.log;
+        EXPECT_EQ(cfg_values(again.cfg)["Video.Width"], std::to_string(w));
+        EXPECT_EQ(cfg_values(again.cfg)["Video.Height"], std::to_string(h));
+    }
 }

@@ -10,6 +10,8 @@
 // tests/support/pilot.cpp).
 #pragma once
 #include <allegro.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,7 +259,14 @@ inline Result run(const Options& opt) {
         return result;
     }
     srand(opt.seed);
-    if (!engine_init()) {
+    // The game runs one copy per folder, and runs side by side start in the same one: they start
+    // one at a time and give the folder's lock back at once, since each plays in a folder of its own.
+    int gate = open((exe + "/soak.start.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (gate >= 0) flock(gate, LOCK_EX);
+    bool engine_up = engine_init() != 0;
+    plat_unlock_folder();
+    if (gate >= 0) close(gate);
+    if (!engine_up) {
         result.error = "engine_init failed";
         engine_exit();
         if (old_cwd[0] && chdir(old_cwd) != 0) {}

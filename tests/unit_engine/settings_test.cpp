@@ -1,6 +1,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <map>
 #include <sstream>
 
@@ -12,7 +14,10 @@ namespace {
 
 struct SettingsTest : testing::Test {
     TempDir dir;
-    void TearDown() override { set_config_file("/nonexistent/none.cfg"); }
+    void TearDown() override {
+        settings_set_replace(nullptr);
+        set_config_file("/nonexistent/none.cfg");
+    }
 };
 
 }  // namespace
@@ -238,4 +243,83 @@ TEST_F(SettingsTest, CommentsAndOtherLinesOfACleanFileStay) {
     EXPECT_NE(written.find("# my settings"), std::string::npos) << written;
     EXPECT_EQ(cfg_values(written)["Extra.Note"], "kept");
     EXPECT_EQ(cfg_values(written)["Audio.MusicVol"], "12");
+}
+
+namespace {
+
+enum SaveFault { NO_FAULT, WRITE_FAILS_AT, KILLED_AT_BYTE, KILLED_BEFORE_MOVE, MOVE_FAILS };
+
+struct SaveFaultCase {
+    const char* name;
+    SaveFault fault;
+    long bytes;  // where a write stops: the largest file the process may write
+};
+SaveFaultCase g_fault;
+
+int kill_before_move(const char*, const char*) {
+    raise(SIGKILL);
+    return -1;
+}
+int move_fails(const char*, const char*) { return -1; }
+
+// Runs in a child: the settings read, two changed, and saved under the case's fault.
+void save_under_fault() {
+    settings_load();
+    g_cfg_music_vol = 12;
+    g_cfg_width = 1024;
+    if (g_fault.fault == WRITE_FAILS_AT || g_fault.fault == KILLED_AT_BYTE) {
+        // Beyond the limit a write fails (signal ignored) or the system kills the process.
+        signal(SIGXFSZ, g_fault.fault == WRITE_FAILS_AT ? SIG_IGN : SIG_DFL);
+        rlimit limit = {static_cast<rlim_t>(g_fault.bytes), static_cast<rlim_t>(g_fault.bytes)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (g_fault.fault == KILLED_BEFORE_MOVE) settings_set_replace(kill_before_move);
+    if (g_fault.fault == MOVE_FAILS) settings_set_replace(move_fails);
+    settings_save();
+}
+
+}  // namespace
+
+// A save that fails or is killed at any step leaves the settings file as it was, whole; the next
+// save after it works.
+TEST_F(SettingsTest, ASaveCutShortOrKilledLeavesTheOldFileWhole) {
+    write_file("system.cfg", "# mine\n[Audio]\nMusicVol = 77\n\n[Video]\nWidth = 800\n");
+    settings_load();
+    settings_save();
+    const std::string old = read_file("system.cfg");
+    ASSERT_EQ(cfg_values(old).size(), 40u) << old;
+    const long size = static_cast<long>(old.size());
+    const SaveFaultCase cases[] = {
+        {"the first write fails", WRITE_FAILS_AT, 0},
+        {"a write fails after one byte", WRITE_FAILS_AT, 1},
+        {"a write fails half-way", WRITE_FAILS_AT, size / 2},
+        {"a write fails at the last byte", WRITE_FAILS_AT, size - 1},
+        {"killed at the first write", KILLED_AT_BYTE, 0},
+        {"killed half-way", KILLED_AT_BYTE, size / 2},
+        {"the move fails", MOVE_FAILS, 0},
+        {"killed once written, before the move", KILLED_BEFORE_MOVE, 0},
+    };
+    for (const SaveFaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("system.cfg", old);
+        g_fault = c;
+        int status = run_in_child(save_under_fault);
+        int killed_by = c.fault == KILLED_AT_BYTE ? SIGXFSZ : c.fault == KILLED_BEFORE_MOVE ? SIGKILL : 0;
+        EXPECT_EQ(status, -killed_by);
+        EXPECT_EQ(read_file("system.cfg"), old);
+        // A failed save tidies up after itself; a killed one leaves its temporary file behind.
+        if (!killed_by) {
+            EXPECT_FALSE(file_exists("system.cfg.tmp"));
+        }
+    }
+    // With the temporary file the last killed save left, the next save works.
+    ASSERT_TRUE(file_exists("system.cfg.tmp"));
+    g_fault = {"no fault", NO_FAULT, 0};
+    EXPECT_EQ(run_in_child(save_under_fault), 0);
+    auto cfg = cfg_values(read_file("system.cfg"));
+    EXPECT_EQ(cfg.size(), 40u);
+    EXPECT_EQ(cfg["Audio.MusicVol"], "12");
+    EXPECT_EQ(cfg["Video.Width"], "1024");
+    EXPECT_NE(read_file("system.cfg").find("# mine"), std::string::npos);
+    EXPECT_FALSE(file_exists("system.cfg.tmp"));
 }
