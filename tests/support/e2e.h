@@ -137,8 +137,9 @@ std::string e2e_rgb(const Image& img, int x, int y);
 // The width in pixels of the white text in the band x1..x2, y1..y2, 0 when there is none.
 int e2e_text_width(const Image& img, int x1, int y1, int x2, int y2);
 // That of the title over the side panel (centred at x 555, from y 10): the menus of the side panel
-// tell each other apart by it.
-inline int e2e_title_width(const Image& img) { return e2e_text_width(img, 470, 6, 639, 32); }
+// tell each other apart by it. The panel is drawn with the fade of the frame before, so on the
+// frame a menu comes to rest it still stands 17 px right, and stars show left of x 488.
+inline int e2e_title_width(const Image& img) { return e2e_text_width(img, 488, 6, 639, 32); }
 // The selected button at (x, y) of a menu that stands fully faded in.
 inline bool e2e_menu_at(const Image& img, int x, int y, const std::vector<int>& others = {}) {
     return e2e_selected(img, x, y, others) && e2e_settled(img, x, y);
