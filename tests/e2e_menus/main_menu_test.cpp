@@ -1,6 +1,7 @@
 // The real solvar binary on its own X server, driven with real key events (XTest): the main menu
 // shows, the selection moves, CREDITS opens and Escape comes back, EXIT and its YES end the game.
-// Each key waits for what the window shows.
+// Each key waits for what the window shows; a wait for what shows already sends no key.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -66,4 +67,46 @@ TEST(MainMenuEndToEnd, NavigateCreditsAndQuit) {
     EXPECT_EQ(cfg["System.SkipIntro"], "1");
     EXPECT_EQ(cfg["System.FirstRun"], "0") << text;
     EXPECT_NE(game.log().find("Solvar exited."), std::string::npos);
+}
+
+// A key whose wait already holds would be let go at once, and a press and release inside one tick
+// can be missed: the helpers send no key and fail the test at its own line.
+TEST(MainMenuEndToEnd, AWaitForWhatShowsAlreadySendsNoKey) {
+    E2eDisplay x;
+    ASSERT_TRUE(x.ok());
+    TempDir dir(false);
+    e2e_prepare_folder(dir, "[System]\nSkipIntro = 1\nLogging = 1\n");
+    E2eGame game(&x, dir);
+    ASSERT_TRUE(game.wait_window()) << game.output();
+    auto new_game = [](const Image& img) { return e2e_menu_at(img, 480, 50, {100, 150, 200, 250}); };
+    ASSERT_TRUE(game.wait_for(new_game));
+
+    testing::TestPartResultArray failures;
+    int lines[4];
+    {
+        testing::ScopedFakeTestPartResultReporter catcher(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                                                          &failures);
+        lines[0] = __LINE__ + 1;
+        EXPECT_FALSE(game.press("Down", new_game));
+        lines[1] = __LINE__ + 1;
+        EXPECT_FALSE(game.move("Down", 480, 50, {100}));
+        lines[2] = __LINE__ + 1;
+        EXPECT_FALSE(game.activate("Return", 480, 50, new_game));
+        lines[3] = __LINE__ + 1;
+        EXPECT_FALSE(game.leave("Escape", new_game));
+    }
+    const char* calls[] = {"press(\"Down\")", "move(\"Down\")", "activate(\"Return\") at (480, 50)", "leave(\"Escape\")"};
+    ASSERT_EQ(failures.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const testing::TestPartResult& f = failures.GetTestPartResult(i);
+        EXPECT_TRUE(f.nonfatally_failed());
+        EXPECT_NE(std::string(f.message()).find(calls[i]), std::string::npos) << f.message();
+        EXPECT_NE(std::string(f.message()).find("before the key is sent"), std::string::npos) << f.message();
+        EXPECT_NE(std::string(f.file_name()).find("main_menu_test.cpp"), std::string::npos) << f.file_name();
+        EXPECT_EQ(f.line_number(), lines[i]) << calls[i];
+    }
+    // None of the keys came: NEW GAME stays selected and the menu stays.
+    ASSERT_TRUE(game.wait_still(470, 0, 639, 300));
+    EXPECT_TRUE(new_game(game.capture()));
+    EXPECT_TRUE(game.close(60000));
 }

@@ -47,7 +47,7 @@ TEST(SettingsEndToEnd, VolumeAndKeyChangedThroughTheMenusSurviveARestart) {
     auto at = [](int y, std::vector<int> others) {
         return [y, others](const Image& img) { return e2e_menu_at(img, 480, y, others); };
     };
-    int main_title = 0;
+    int main_title = 0, options_title = 0;
     {
         E2eDisplay x;
         ASSERT_TRUE(x.ok());
@@ -59,7 +59,9 @@ TEST(SettingsEndToEnd, VolumeAndKeyChangedThroughTheMenusSurviveARestart) {
         }, 60000, shot("0_main")));
         ASSERT_TRUE(g.move("Down", 480, 100, {50, 150}));
         // Options: MAIN MENU preselected (250); AUDIO is three up.
-        ASSERT_TRUE(g.leave("Return", [&](const Image& img) { return e2e_menu_at(img, 480, 250, {100}) && e2e_title_width(img) != main_title; }));
+        ASSERT_TRUE(g.leave("Return", [&](const Image& img) {
+            return e2e_menu_at(img, 480, 250, {100}) && (options_title = e2e_title_width(img)) != main_title;
+        }));
         ASSERT_TRUE(g.move("Up", 480, 200, {250}));
         ASSERT_TRUE(g.move("Up", 480, 150, {200}));
         ASSERT_TRUE(g.move("Up", 480, 100, {150}));
@@ -76,9 +78,11 @@ TEST(SettingsEndToEnd, VolumeAndKeyChangedThroughTheMenusSurviveARestart) {
         // Options with AUDIO preselected: CONTROLS is next.
         ASSERT_TRUE(g.leave("Return", at(100, {150, 250})));
         ASSERT_TRUE(g.move("Down", 480, 150, {100, 250}));
-        // Controls: BACK preselected; the keyboard REDEFINE (y 237) is three down (USE JOYSTICK,
-        // USE MOUSE).
-        ASSERT_TRUE(g.leave("Return", at(150, {50, 100})));
+        // Controls: BACK preselected, where CONTROLS stood lit on the options, so the title tells
+        // them apart; the keyboard REDEFINE (y 237) is three down (USE JOYSTICK, USE MOUSE).
+        ASSERT_TRUE(g.leave("Return", [&](const Image& img) {
+            return e2e_menu_at(img, 480, 150, {50, 100}) && e2e_title_width(img) != options_title;
+        }));
         ASSERT_TRUE(g.move("Down", [](const Image& img) { return no_button(img) && row_lit(img, 40); }, 30, 30, 639, 440));
         ASSERT_TRUE(g.move("Down", [](const Image& img) { return no_button(img) && row_lit(img, 70) && !row_lit(img, 40); }, 30, 30, 639, 440));
         ASSERT_TRUE(g.move("Down", 280, 237, {}));

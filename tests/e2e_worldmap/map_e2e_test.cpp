@@ -71,6 +71,7 @@ TEST(WorldMapEndToEnd, NewGameMapFirstLevelPauseAndOutThroughTheMenus) {
     for (int i = 0; i < 30 && !in_play; ++i) {
         in_play = g.press("space", hud, 5000);
         if (!in_play) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a gap the game sees
+        in_play = in_play || g.wait_for(hud, 0);  // the last press was taken after all
     }
     if (!in_play) g.wait_for(hud, 0, "e2e_worldmap_no_ship.png");
     ASSERT_TRUE(in_play);

@@ -1,5 +1,8 @@
 #include "support/e2e.h"
 
+// gtest before Xlib, whose macros (None, Bool, Status) would clash with it.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
@@ -57,6 +60,12 @@ Window find_viewable(Display* d, Window w, const char* title) {
     }
     return found;
 }
+
+// A capture the waits can read.
+bool readable(const Image& img) { return img.w == 640 && img.h == 480; }
+
+// A helper's call for its messages, as `press("Return")`.
+std::string call(const char* helper, const char* keysym) { return std::string(helper) + "(\"" + keysym + "\")"; }
 
 }  // namespace
 
@@ -210,7 +219,7 @@ bool E2eGame::wait_for(const E2eShows& shows, int ms, const std::string& name) {
     bool passed = false;
     for (auto end = in_ms(ms); !passed;) {
         img = capture();
-        passed = img.w == 640 && img.h == 480 && shows(img);
+        passed = readable(img) && shows(img);
         // A game that has ended shows nothing more.
         if (passed || !before(end) || wait_exit(0)) break;
         pause_ms(50);
@@ -225,7 +234,17 @@ bool E2eGame::wait_for(const E2eShows& shows, int ms, const std::string& name) {
     return passed;
 }
 
-bool E2eGame::press(const char* keysym, const E2eShows& until, int ms, const std::string& name) {
+bool E2eGame::refuse(bool holds, const Image& before, const std::string& call, const std::string& what, E2eWhere where) {
+    if (!holds) return false;
+    std::string path = artifact_path("e2e_wait_refused_" + std::to_string(getpid()) + ".png");
+    write_png(path, before);
+    ADD_FAILURE_AT(where.file, where.line)
+        << call << ": " << what << " before the key is sent; the key would be let go at once, and a press and "
+        << "release inside one tick can be missed: wait for a change the key causes (picture: " << path << ")";
+    return true;
+}
+
+bool E2eGame::hold(const char* keysym, const E2eShows& until, int ms, const std::string& name) {
     // No focus call here: each one makes the library see the focus go and come back, and let go
     // of every key it holds, which may swallow the press that follows.
     if (!x) return false;
@@ -233,6 +252,13 @@ bool E2eGame::press(const char* keysym, const E2eShows& until, int ms, const std
     bool shown = wait_for(until, ms, name);
     x->key(keysym, false);
     return shown;
+}
+
+bool E2eGame::press(const char* keysym, const E2eShows& until, int ms, const std::string& name, E2eWhere where) {
+    Image before = capture();
+    if (readable(before) && refuse(until(before), before, call("press", keysym), "what it waits for shows already", where))
+        return false;
+    return hold(keysym, until, ms, name);
 }
 
 bool E2eGame::wait_still(int x1, int y1, int x2, int y2, int ms) {
@@ -254,32 +280,46 @@ bool E2eGame::wait_still(int x1, int y1, int x2, int y2, int ms) {
     return false;
 }
 
-bool E2eGame::move(const char* keysym, const E2eShows& until, int x1, int y1, int x2, int y2, const std::string& name) {
+bool E2eGame::move(const char* keysym, const E2eShows& until, int x1, int y1, int x2, int y2, const std::string& name,
+                   E2eWhere where) {
+    Image before = capture();
+    if (readable(before) && refuse(until(before), before, call("move", keysym), "the selection it waits for shows already", where))
+        return false;
     // A press the menu has taken shows within a few frames; one that came while the menu was
-    // still being replaced moved nothing that shows, and is given again.
+    // still being replaced moved nothing that shows, and is given again unless it showed late.
     for (int attempt = 0; attempt < 6; ++attempt) {
-        if (press(keysym, until, 10000, attempt == 5 ? name : "")) {
+        if (hold(keysym, until, 10000, attempt == 5 ? name : "")) {
             if (!name.empty()) wait_for(until, 0, name);
             wait_still(x1, y1, x2, y2);
             return true;
         }
         wait_still(x1, y1, x2, y2);
+        if (wait_for(until, 0, attempt == 5 ? name : "")) return true;
     }
     return false;
 }
 
-bool E2eGame::move(const char* keysym, int x, int y, const std::vector<int>& others, const std::string& name) {
-    return move(keysym, [&](const Image& img) { return e2e_menu_at(img, x, y, others); }, x, 40, x + 150, 440, name);
+bool E2eGame::move(const char* keysym, int x, int y, const std::vector<int>& others, const std::string& name, E2eWhere where) {
+    return move(keysym, [&](const Image& img) { return e2e_menu_at(img, x, y, others); }, x, 40, x + 150, 440, name, where);
 }
 
-bool E2eGame::activate(const char* keysym, int px, int py, const E2eShows& next, int ms, const std::string& name) {
-    if (!press(keysym, [&](const Image& img) { return !e2e_settled(img, px, py) || next(img); }, ms)) return false;
+bool E2eGame::activate(const char* keysym, int px, int py, const E2eShows& next, int ms, const std::string& name,
+                       E2eWhere where) {
+    Image before = capture();
+    std::string c = call("activate", keysym) + " at (" + std::to_string(px) + ", " + std::to_string(py) + ")";
+    if (readable(before) && (refuse(next(before), before, c, "the screen it leads to shows already", where) ||
+                             refuse(!e2e_settled(before, px, py), before, c, "that menu does not stand still", where)))
+        return false;
+    if (!hold(keysym, [&](const Image& img) { return !e2e_settled(img, px, py) || next(img); }, ms)) return false;
     return wait_for(next, ms, name);
 }
 
-bool E2eGame::leave(const char* keysym, const E2eShows& next, int ms, const std::string& name) {
-    int title = e2e_title_width(capture());
-    if (!press(keysym, [&](const Image& img) { return e2e_title_width(img) != title || next(img); }, ms)) return false;
+bool E2eGame::leave(const char* keysym, const E2eShows& next, int ms, const std::string& name, E2eWhere where) {
+    Image before = capture();
+    if (readable(before) && refuse(next(before), before, call("leave", keysym), "the screen it leads to shows already", where))
+        return false;
+    int title = e2e_title_width(before);
+    if (!hold(keysym, [&](const Image& img) { return e2e_title_width(img) != title || next(img); }, ms)) return false;
     return wait_for(next, ms, name);
 }
 

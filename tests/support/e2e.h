@@ -39,6 +39,13 @@ struct E2eDisplay {
 // What a capture of the window must show.
 using E2eShows = std::function<bool(const Image&)>;
 
+// Where a test called a helper, for the helper's own failure messages.
+struct E2eWhere {
+    const char* file;
+    int line;
+    E2eWhere(const char* f = __builtin_FILE(), int l = __builtin_LINE()) : file(f), line(l) {}
+};
+
 // The game in a temporary folder of its own: the binary and its data copied beside it, system.cfg
 // as given (none when empty), message boxes written to boxes.txt instead of waiting for a click.
 void e2e_prepare_folder(const TempDir& dir, const std::string& cfg);
@@ -68,22 +75,33 @@ struct E2eGame {
     // The key held down until the window shows what it leads to (or ms pass), then released: the
     // game reads its keys on frames that carry a tick, which a loaded machine makes slow, so a key
     // let go at a fixed time could be missed. Menus act on a press once, however long it is held.
-    bool press(const char* keysym, const E2eShows& until, int ms = 60000, const std::string& name = "");
+    // What it waits for must be a change the key causes: when it shows already before the key,
+    // the key is not sent and the test fails at once, naming the call.
+    bool press(const char* keysym, const E2eShows& until, int ms = 60000, const std::string& name = "", E2eWhere where = {});
     // Waits until the rectangle of the window has stood still for a second (or ms pass).
     bool wait_still(int x1, int y1, int x2, int y2, int ms = 30000);
     // Moves a menu's selection with an arrow key: `press` until the button at (x, y) shows
     // selected, then the column is waited for to stand still, so that the game has seen the key
     // let go before it comes again (a menu acts on a press only once it saw the key up).
-    bool move(const char* keysym, int x, int y, const std::vector<int>& others = {}, const std::string& name = "");
+    bool move(const char* keysym, int x, int y, const std::vector<int>& others = {}, const std::string& name = "",
+              E2eWhere where = {});
     // The same with any sign of the move and the rectangle that must come to rest.
-    bool move(const char* keysym, const E2eShows& until, int x1, int y1, int x2, int y2, const std::string& name = "");
+    bool move(const char* keysym, const E2eShows& until, int x1, int y1, int x2, int y2, const std::string& name = "",
+              E2eWhere where = {});
     // Activates the selected button at (x, y) of a menu standing still: the key is held until that
     // menu starts to fade out (it has been taken) and let go before the next one is in, then what
     // follows is waited for.
-    bool activate(const char* keysym, int x, int y, const E2eShows& next, int ms = 60000, const std::string& name = "");
+    bool activate(const char* keysym, int x, int y, const E2eShows& next, int ms = 60000, const std::string& name = "",
+                  E2eWhere where = {});
     // The same for the side-panel menus by their title: the key is held until the title shown
     // now fades (or `next` shows), then `next` is waited for.
-    bool leave(const char* keysym, const E2eShows& next, int ms = 60000, const std::string& name = "");
+    bool leave(const char* keysym, const E2eShows& next, int ms = 60000, const std::string& name = "", E2eWhere where = {});
+    // move, activate and leave refuse the same way when the selection or the screen they wait for
+    // shows before the key, and activate also when its menu does not stand still.
+    // The key held down until `until` shows (or ms pass), without that check.
+    bool hold(const char* keysym, const E2eShows& until, int ms, const std::string& name = "");
+    // When `holds`, the failure of `call` (with the picture `before`) that sends no key: true.
+    bool refuse(bool holds, const Image& before, const std::string& call, const std::string& what, E2eWhere where);
     // A key pressed and released after hold_ms, without waiting for anything.
     void tap(const char* keysym, int hold_ms = 100) const;
     // Waits for the game to end by itself.
@@ -119,8 +137,9 @@ std::string e2e_rgb(const Image& img, int x, int y);
 // The width in pixels of the white text in the band x1..x2, y1..y2, 0 when there is none.
 int e2e_text_width(const Image& img, int x1, int y1, int x2, int y2);
 // That of the title over the side panel (centred at x 555, from y 10): the menus of the side panel
-// tell each other apart by it.
-inline int e2e_title_width(const Image& img) { return e2e_text_width(img, 470, 6, 639, 32); }
+// tell each other apart by it. The panel is drawn with the fade of the frame before, so on the
+// frame a menu comes to rest it still stands 17 px right, and stars show left of x 488.
+inline int e2e_title_width(const Image& img) { return e2e_text_width(img, 488, 6, 639, 32); }
 // The selected button at (x, y) of a menu that stands fully faded in.
 inline bool e2e_menu_at(const Image& img, int x, int y, const std::vector<int>& others = {}) {
     return e2e_selected(img, x, y, others) && e2e_settled(img, x, y);
