@@ -101,11 +101,17 @@ void plat_unlock_folder() {
     s_lock_fd = -1;
 }
 
+int plat_sync_fd(int fd) {
+    int r = fsync(fd);
+    // A file system that cannot sync has nothing to flush; the read-back still checks the bytes.
+    if (r != 0 && (errno == EINVAL || errno == EROFS)) r = 0;
+    return r;
+}
+
 int plat_sync_file(const char* path) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
-    int r = fsync(fd);
-    if (r != 0 && (errno == EINVAL || errno == EROFS)) r = 0;
+    int r = plat_sync_fd(fd);
     close(fd);
     return r;
 }

@@ -48,3 +48,5 @@ void plat_unlock_folder();
 
 // Puts the file's data on disk: 0 once it is there (also on a file system with nothing to flush).
 int plat_sync_file(const char* path);
+// The same for a file that is open.
+int plat_sync_fd(int fd);

@@ -1,28 +1,14 @@
 #include "game/store.h"
 
+#include "engine/platform.h"
+
 #include <allegro.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
 namespace {
-
-int sync_fd(int fd) {
-    int r = fsync(fd);
-    // A file system that cannot sync has nothing to flush; the read-back still checks the bytes.
-    if (r != 0 && (errno == EINVAL || errno == EROFS)) r = 0;
-    return r;
-}
-
-int sync_file(const char* path) {
-    int fd = open(path, O_RDONLY);
-    if (fd < 0) return -1;
-    int r = sync_fd(fd);
-    close(fd);
-    return r;
-}
 
 int plain_exists(const char* path) { return exists(path); }
 
@@ -38,7 +24,7 @@ int plain_copy(const char* from, const char* to) {
     char buf[4096];
     size_t n;
     while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
-    ok = ok && !std::ferror(in) && std::fflush(out) == 0 && sync_fd(fileno(out)) == 0;
+    ok = ok && !std::ferror(in) && std::fflush(out) == 0 && plat_sync_fd(fileno(out)) == 0;
     if (out && std::fclose(out) != 0) ok = false;
     std::fclose(in);
     if (!ok && out) std::remove(to);
@@ -51,7 +37,7 @@ const StoreOps* s_ops = &g_store_default_ops;
 
 }  // namespace
 
-const StoreOps g_store_default_ops = {pack_fopen, pack_putc,  pack_fclose,  sync_file,   plain_exists,
+const StoreOps g_store_default_ops = {pack_fopen, pack_putc,  pack_fclose,  plat_sync_file, plain_exists,
                                       plain_link, plain_copy, plain_rename, plain_remove};
 
 void store_set_ops(const StoreOps* ops) { s_ops = ops ? ops : &g_store_default_ops; }
