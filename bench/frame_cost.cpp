@@ -27,6 +27,7 @@
 #include "engine/ctl.h"
 #include "engine/engine.h"
 #include "engine/list.h"
+#include "engine/platform.h"
 #include "engine/settings.h"
 #include "entities/ent.h"
 #include "game/game.h"
@@ -284,6 +285,12 @@ bool scene_wanted(const Scene& s, const std::string& only) {
 
 int run_mode(int w, int h, unsigned seed, double seconds, const std::string& only) {
     std::string dir = exe_dir();
+    // The game runs one copy per folder, and its refusal is a box that waits for a click: a
+    // second benchmark in this folder says so here and ends, before it writes the settings.
+    if (!plat_lock_folder(dir.c_str())) {
+        fprintf(stderr, "frame_cost: another program of the game runs from %s\n", dir.c_str());
+        return 1;
+    }
     if (!write_settings(dir, w, h)) return 1;
     if (!engine_init()) return 1;
     if (!game_init()) return 1;

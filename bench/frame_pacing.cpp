@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/engine.h"
+#include "engine/list.h"
+#include "engine/platform.h"
 #include "engine/settings.h"
 #include "game/game.h"
 
@@ -24,6 +27,13 @@ static double cpu_seconds() {
 
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? atof(argv[1]) : 10.0;
+    // The game runs one copy per folder, and its refusal is a box that waits for a click: a
+    // second benchmark in this folder says so here and ends.
+    std::string dir = sys_exe_dir();
+    if (!plat_lock_folder(dir.c_str())) {
+        fprintf(stderr, "frame_pacing: another program of the game runs from %s\n", dir.c_str());
+        return 1;
+    }
     if (!engine_init()) return 1;
     if (!game_init()) return 1;
     struct Mode {

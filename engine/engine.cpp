@@ -77,7 +77,7 @@ int32_t engine_init() {
     // opening it would cut short): its message box, which the library also prints on the
     // console, is all it leaves.
     sys_chdir_to_exe();
-    if (!plat_lock_folder("solvar.lock")) {
+    if (!plat_lock_folder(".")) {
         msg_output(MSG_FATAL, "%s", kAlreadyRunning);
         return 0;
     }

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 static uint32_t (*s_tick_source)() = nullptr;
 
@@ -79,19 +82,33 @@ void plat_tune_allocator() {
 
 static int s_lock_fd = -1;
 
-bool plat_lock_folder(const char* path) {
+bool plat_lock_folder(const char* folder) {
+    // The folder itself first: it needs no file, so it guards a folder that takes none, and a
+    // lock file standing as a link or a FIFO cannot lead it astray. A folder that cannot be
+    // opened (no read permission) or locked (some network file systems) gets the lock file.
     // Close-on-exec: a helper the game starts (the message box's xmessage) must not hold the lock
     // on after the game has ended.
-    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return true;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const std::string file = std::string(folder) + "/solvar.lock";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = attempt == 0   ? open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                 : attempt == 1 ? open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)
+                                : open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat mine, ours;
+        if (s_lock_fd >= 0 && fstat(fd, &mine) == 0 && fstat(s_lock_fd, &ours) == 0 && mine.st_dev == ours.st_dev &&
+            mine.st_ino == ours.st_ino) {
+            close(fd);  // this process holds it already
+            return true;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (s_lock_fd >= 0) close(s_lock_fd);
+            s_lock_fd = fd;
+            return true;
+        }
         bool held = errno == EWOULDBLOCK;
         close(fd);
-        return !held;
+        if (held) return false;
     }
-    if (s_lock_fd >= 0) close(s_lock_fd);
-    s_lock_fd = fd;
     return true;
 }
 
@@ -101,9 +118,36 @@ void plat_unlock_folder() {
     s_lock_fd = -1;
 }
 
+int plat_create_new(const char* path, std::string* made) {
+    struct stat st;
+    // What a stopped save (or anything else) left at the name goes unopened; a folder stays.
+    if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) unlink(path);
+    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        if (made) *made = path;
+        return fd;
+    }
+    if (!made || errno != EEXIST) return -1;
+    std::string name = std::string(path) + ".XXXXXX";
+    fd = mkostemp(&name[0], O_CLOEXEC);
+    if (fd < 0) return -1;
+    // mkostemp makes its file for the owner alone; the file moved in gets what fopen would give.
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0) {}
+    *made = name;
+    return fd;
+}
+
+std::string plat_fd_name(int fd, const std::string& made_as) {
+    std::string name = "/proc/self/fd/" + std::to_string(fd);
+    // Without /proc the name it was made under is the only one.
+    return access(name.c_str(), F_OK) == 0 ? name : made_as;
+}
+
 int plat_sync_fd(int fd) {
     int r = fsync(fd);
-    // A file system that cannot sync has nothing to flush; the read-back still checks the bytes.
+    // A file system that cannot sync has nothing to flush.
     if (r != 0 && (errno == EINVAL || errno == EROFS)) r = 0;
     return r;
 }

@@ -3,6 +3,7 @@
 // box, the quit signals, the one-copy-per-folder lock and putting a file on disk.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Milliseconds from a monotonic clock, wrapping at 2^32 (unsigned differences stay right).
 uint32_t plat_tick_ms();
@@ -38,13 +39,26 @@ int plat_quit_signalled();
 // each frame fault in fresh pages (stalls of 15-30 ms in busy levels).
 void plat_tune_allocator();
 
-// One copy of the game per folder: takes the exclusive lock of the lock file at `path` and keeps
-// it for the rest of the process's life; the system lets go of it when the process ends, however
-// it ends. False only when another process holds it (a folder where no lock file can be made or
-// locked gives true: nothing can be written there either).
-bool plat_lock_folder(const char* path);
+// One copy of the game per folder: takes the exclusive lock of the folder itself (no file is
+// needed, so a folder that takes no new file is guarded too) and keeps it for the rest of the
+// process's life; the system lets go of it when the process ends, however it ends. A folder that
+// cannot be opened is guarded by the lock file solvar.lock in it. False only when another process
+// holds the lock (a folder that can be neither opened nor given a lock file gives true: nothing
+// can be written there either). The process that holds it gets true again.
+bool plat_lock_folder(const char* folder);
 // Lets go of the lock taken by plat_lock_folder.
 void plat_unlock_folder();
+
+// Makes a new plain file of its own at `path` and opens it for reading and writing (close-on-exec,
+// the mode a new file gets from fopen): whatever stands at the name (a file a stopped save left, a
+// link, a FIFO) is removed first, never opened, and the create follows no link. A folder standing
+// there is never removed: with `made` given, the file is then made under a name of its own beside
+// it ("<path>.XXXXXX"), and *made is the name used; without it the call fails. -1 and errno when no
+// file can be made.
+int plat_create_new(const char* path, std::string* made = nullptr);
+// A name that opens the very file `fd` is open on, whatever happens to the name it was made under:
+// for the library calls that take a file name.
+std::string plat_fd_name(int fd, const std::string& made_as);
 
 // Puts the file's data on disk: 0 once it is there (also on a file system with nothing to flush).
 int plat_sync_file(const char* path);

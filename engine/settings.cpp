@@ -1,7 +1,10 @@
 #include "engine/settings.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -112,7 +115,7 @@ int value_of(const Setting& s) {
 }
 
 const char* const kFileName = "system.cfg";
-const char* const kTempName = "system.cfg.tmp";
+const char* const kTempSuffix = ".tmp";
 // A settings file is a few kilobytes; anything this large is not one.
 constexpr long kMaxFileBytes = 4L << 20;
 
@@ -131,8 +134,7 @@ FileRead read_file(const char* name, std::string* out) {
         ok = size == 0 || std::fread(&(*out)[0], 1, out->size(), f) == out->size();
     }
     std::fclose(f);
-    // A NUL byte never stands in a text file: such a file is not a settings file at all.
-    if (ok && out->find('\0') != std::string::npos) ok = false;
+    // NUL bytes (what a power loss can leave in a file) are left out with the lines they stand in.
     if (!ok) out->clear();
     return ok ? FILE_READ : FILE_UNUSABLE;
 }
@@ -269,27 +271,64 @@ void settings_load() {
 
 void settings_set_replace(int (*fn)(const char* from, const char* to)) { s_replace = fn ? fn : std::rename; }
 
+// Where the settings really are: system.cfg, or the file the links standing at that name lead
+// to (a player who keeps the settings elsewhere keeps the link, and the file gets them).
+static std::string settings_target() {
+    std::string path = kFileName;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char to[4096];
+        ssize_t n = readlink(path.c_str(), to, sizeof to);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof to)) break;
+        std::string next(to, static_cast<size_t>(n));
+        size_t slash = path.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+        path = next;
+    }
+    return path;
+}
+
 void settings_save() {
     if (!g_settings_loaded) return;
     packfile_password(nullptr);
-    // The file is written whole under the temporary name, put on disk, read back, and only then
-    // moved onto its own name in one step: at every moment system.cfg holds the old settings or
-    // the new ones. The library's writer starts from the file it writes into, so that one first
-    // gets the current file's text, cleaned (a damaged file is written back clean; an oversized
-    // or unreadable one as nothing).
+    // The file is written whole as a new file beside it, put on disk, read back, and only then
+    // moved onto the settings' name in one step: at every moment the settings file holds the old
+    // settings or the new ones. The library's writer starts from the file it writes into, so that
+    // one first gets the current file's text, cleaned (a damaged file is written back clean; an
+    // oversized or unreadable one as nothing).
     std::string raw;
     std::string text = read_file(kFileName, &raw) == FILE_READ ? settings_clean_text(raw) : std::string();
-    bool ok = write_text(kTempName, text);
+    const std::string target = settings_target();
+    // A file the player made read-only is not written over.
+    struct stat old_st;
+    bool exists = stat(target.c_str(), &old_st) == 0;
+    bool ok = !exists || access(target.c_str(), W_OK) == 0;
+    std::string tmp;
+    int fd = ok ? plat_create_new((target + kTempSuffix).c_str(), &tmp) : -1;
+    // A folder that takes no new file: the file itself is written, in place, as it always could be.
+    bool in_place = ok && fd < 0 && (errno == EACCES || errno == EPERM);
+    ok = fd >= 0 || in_place;
+    // The library reaches the new file through its descriptor, never through a name that could
+    // have been swapped for something else.
+    const std::string name = fd >= 0 ? plat_fd_name(fd, tmp) : target;
+    if (ok) ok = write_text(name.c_str(), text);
     if (ok) {
-        set_config_file(kTempName);
+        set_config_file(name.c_str());
         for (const Setting& s : kSettings) set_config_int(s.section, s.key, value_of(s));
         flush_config_file();
-        ok = reads_back(kTempName) && plat_sync_file(kTempName) == 0 && s_replace(kTempName, kFileName) == 0;
+        // The file moved in keeps the mode the player's file had.
+        if (fd >= 0 && exists && fchmod(fd, old_st.st_mode & 07777) != 0) {}
+        ok = reads_back(name.c_str()) && (fd >= 0 ? plat_sync_fd(fd) : plat_sync_file(name.c_str())) == 0 &&
+             (in_place || s_replace(tmp.c_str(), target.c_str()) == 0);
     }
     // The library keeps what it holds in memory from now on: neither name is written again.
     set_config_data(text.data(), static_cast<int>(text.size()));
+    if (fd >= 0) {
+        close(fd);
+        if (!ok) unlink(tmp.c_str());
+    }
     if (!ok) {
-        std::remove(kTempName);
         msg_output(MSG_INFO, "Settings could not be saved.\n");
         return;
     }

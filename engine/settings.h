@@ -43,8 +43,10 @@ extern uint8_t g_cfg_entity_cache;
 extern bool g_settings_loaded;
 
 void settings_load();
-// Written under system.cfg.tmp, put on disk and read back, then moved onto system.cfg in one step;
-// a failed save leaves system.cfg as it was.
+// Written as a new file, system.cfg.tmp (beside the file a link at system.cfg leads to), put on
+// disk and read back, then moved onto the settings' name in one step; a failed save leaves the
+// file as it was. A read-only file is not written; in a folder that takes no new file the file is
+// written in place.
 void settings_save();
 // Tests replace the last step (the move onto the name; null: std::rename).
 void settings_set_replace(int (*fn)(const char* from, const char* to));

@@ -2,6 +2,7 @@
 #include "game/hiscore.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/msg.h"
 #include "game/game.h"
@@ -28,16 +29,26 @@ void apply(const HiscoreFile& f) {
     std::memcpy(g_snapshot_token, f.token, sizeof f.token);
 }
 
-// A file that is there but does not read whole is moved aside for the player, before a save can
-// write over it; a missing file is a first start.
-void keep_damaged_aside() {
-    const StoreOps& ops = store_ops();
+// A file that is there but does not read whole; a missing file is a first start.
+bool damaged_at_main() {
     HiscoreFile probe;
-    if (!ops.exists(kMain) || hiscore_read_file(kMain, &probe) == HISCORE_COMPLETE) return;
-    if (ops.rename(kMain, kBad) == 0)
+    return store_ops().exists(kMain) && hiscore_read_file(kMain, &probe) != HISCORE_COMPLETE;
+}
+
+// Set when a damaged file could not be kept aside: it is the only copy of the player's table, so
+// nothing is saved over it while it stands there.
+bool s_damaged_in_place = false;
+
+// A damaged file is moved aside for the player, before a save can write over it.
+void keep_damaged_aside() {
+    s_damaged_in_place = false;
+    if (!damaged_at_main()) return;
+    if (store_ops().rename(kMain, kBad) == 0) {
         msg_output(MSG_ERROR, "Damaged high scores kept aside as %s.\n", kBad);
-    else
-        msg_output(MSG_ERROR, "Unable to keep damaged high scores aside as %s!\n", kBad);
+        return;
+    }
+    s_damaged_in_place = true;
+    msg_output(MSG_ERROR, "Unable to keep damaged high scores aside as %s! High scores will not be saved.\n", kBad);
 }
 
 }  // namespace
@@ -104,16 +115,22 @@ int32_t hiscore_load() {
 }
 
 int32_t hiscore_save() {
+    if (s_damaged_in_place && damaged_at_main()) {
+        // The player was told once, at start-up.
+        msg_output(MSG_INFO, "High scores not saved: the damaged file in %s is kept.\n", kMain);
+        return 0;
+    }
     HiscoreFile f;
     hiscore_current(&f);
     uint8_t bytes[HISCORE_FILE_SIZE];
     hiscore_encode(f, bytes);
-    if (!store_write(kTmp, bytes, sizeof bytes)) {
+    std::string tmp;
+    if (!store_write(kTmp, bytes, sizeof bytes, &tmp)) {
         msg_output(MSG_ERROR, "Unable to save high scores - temp creation error!\n");
         return 0;
     }
     bool had_main;
-    switch (store_rotate(kTmp, kMain, kOld, false, &had_main)) {
+    switch (store_rotate(tmp.c_str(), kMain, kOld, false, &had_main)) {
         case STORE_BACKUP_FAILED:
             msg_output(MSG_ERROR, "Unable to save high scores - backup creation error!\n");
             return 0;

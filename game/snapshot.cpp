@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/list.h"
@@ -42,10 +43,14 @@ bool usable(const std::vector<uint8_t>& bytes, const uint8_t token[16], Snapshot
            snapshot_decode(bytes.data(), bytes.size(), r) && snapshot_sanitise(r);
 }
 
-bool loads(const char* path, const uint8_t token[16]) {
-    std::vector<uint8_t> bytes;
-    SnapshotRecord r;
-    return store_read(path, SNAPSHOT_FILE_SIZE, &bytes) && usable(bytes, token, &r);
+// Which copy of the saved game loads against the token: the main file, else the backup, which a
+// save stopped between its rotation and its high-score step leaves as the earlier saved game with
+// the token still in the high-score file. Null when neither does; *main_bytes: the main file's.
+const char* loading_copy(const uint8_t token[16], SnapshotRecord* r, std::vector<uint8_t>* main_bytes) {
+    if (store_read(kMain, SNAPSHOT_FILE_SIZE, main_bytes) && usable(*main_bytes, token, r)) return kMain;
+    std::vector<uint8_t> backup;
+    if (store_read(kOld, SNAPSHOT_FILE_SIZE, &backup) && usable(backup, token, r)) return kOld;
+    return nullptr;
 }
 
 void apply(const SnapshotRecord& r) {
@@ -109,15 +114,18 @@ int32_t snapshot_save() {
     snapshot_capture(&r);
     uint8_t bytes[SNAPSHOT_FILE_SIZE];
     snapshot_encode(r, bytes);
-    if (!store_write(kTmp, bytes, sizeof bytes)) {
+    std::string tmp;
+    if (!store_write(kTmp, bytes, sizeof bytes, &tmp)) {
         msg_output(MSG_INFO, "Unable to save game.\n");
         return fail();
     }
     // After a save stopped before its high-score step the backup is the saved game that loads:
     // it stays the backup, and only the newer file, whose token was never kept, is replaced.
-    bool keep_backup = !loads(kMain, previous) && loads(kOld, previous);
+    SnapshotRecord loaded;
+    std::vector<uint8_t> main_bytes;
+    bool keep_backup = loading_copy(previous, &loaded, &main_bytes) == kOld;
     bool had_main;
-    switch (store_rotate(kTmp, kMain, kOld, keep_backup, &had_main)) {
+    switch (store_rotate(tmp.c_str(), kMain, kOld, keep_backup, &had_main)) {
         case STORE_BACKUP_FAILED:
             msg_output(MSG_ERROR, "Unable to save game - backup creation error!\n");
             return fail();
@@ -154,16 +162,7 @@ int32_t snapshot_load() {
     }
     std::vector<uint8_t> bytes;
     SnapshotRecord r;
-    const char* loaded = nullptr;
-    bool opened = store_read(kMain, SNAPSHOT_FILE_SIZE, &bytes);
-    if (opened && usable(bytes, stored.token, &r)) {
-        loaded = kMain;
-    } else {
-        // A save stopped between its rotation and the high-score save leaves the earlier
-        // saved game, with the token still in the high-score file, as the backup.
-        std::vector<uint8_t> backup;
-        if (store_read(kOld, SNAPSHOT_FILE_SIZE, &backup) && usable(backup, stored.token, &r)) loaded = kOld;
-    }
+    const char* loaded = loading_copy(stored.token, &r, &bytes);
     if (!loaded) {
         int32_t n = snapshot_token_mismatches(bytes.data(), bytes.size(), stored.token);
         for (int32_t i = 0; i < n; ++i) msg_output(MSG_INFO, "Unable to load saved game, consistency error.\n");

@@ -3,8 +3,10 @@
 #include "engine/platform.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -14,12 +16,23 @@ int plain_exists(const char* path) { return exists(path); }
 
 int plain_link(const char* from, const char* to) { return link(from, to); }
 
-// The bytes as they are on disk (the packing included), flushed and put on disk; a copy that
-// stops half way is removed.
+PACKFILE* pack_into(int fd, const char* path) { return pack_fopen(plat_fd_name(fd, path).c_str(), "wp"); }
+
+int sync_fd(int fd, const char*) { return plat_sync_fd(fd); }
+
+int create_new(const char* path, std::string* made) { return plat_create_new(path, made); }
+
+// The bytes as they are on disk (the packing included), flushed and put on disk, in a new file of
+// its own; a copy that stops half way is removed.
 int plain_copy(const char* from, const char* to) {
     FILE* in = std::fopen(from, "rb");
     if (!in) return -1;
-    FILE* out = std::fopen(to, "wb");
+    int fd = plat_create_new(to);
+    FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!out && fd >= 0) {
+        close(fd);
+        std::remove(to);
+    }
     bool ok = out != nullptr;
     char buf[4096];
     size_t n;
@@ -31,14 +44,21 @@ int plain_copy(const char* from, const char* to) {
     return ok ? 0 : -1;
 }
 int plain_rename(const char* from, const char* to) { return std::rename(from, to); }
-int plain_remove(const char* path) { return std::remove(path); }
+// Never a folder: one standing at a file's name is the player's.
+int plain_remove(const char* path) { return unlink(path); }
+
+// Something other than a folder stands at the name, whether it leads anywhere or not.
+bool taken(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
 
 const StoreOps* s_ops = &g_store_default_ops;
 
 }  // namespace
 
-const StoreOps g_store_default_ops = {pack_fopen, pack_putc,  pack_fclose,  plat_sync_file, plain_exists,
-                                      plain_link, plain_copy, plain_rename, plain_remove};
+const StoreOps g_store_default_ops = {pack_fopen,  create_new,   pack_into,  pack_putc,  pack_fclose, sync_fd,
+                                      plain_exists, plain_link, plain_copy, plain_rename, plain_remove};
 
 void store_set_ops(const StoreOps* ops) { s_ops = ops ? ops : &g_store_default_ops; }
 const StoreOps& store_ops() { return *s_ops; }
@@ -57,20 +77,24 @@ int32_t store_read(const char* path, size_t max, std::vector<uint8_t>* out) {
     return 1;
 }
 
-int32_t store_write(const char* path, const uint8_t* data, size_t size) {
+int32_t store_write(const char* path, const uint8_t* data, size_t size, std::string* made) {
     packfile_password(nullptr);
-    PACKFILE* f = s_ops->open(path, "wp");
-    if (!f) return 0;
-    bool ok = true;
+    int fd = s_ops->create(path, made);
+    if (fd < 0) return 0;
+    PACKFILE* f = s_ops->open_new(fd, made->c_str());
+    bool ok = f != nullptr;
     for (size_t i = 0; i < size && ok; ++i) ok = s_ops->put(data[i], f) != EOF;
-    if (s_ops->close(f) != 0) ok = false;
-    if (!ok || s_ops->sync(path) != 0) return 0;
-    std::vector<uint8_t> back;
-    // One byte more than written: a longer file is as wrong as a shorter one.
-    if (!store_read(path, size + 1, &back) || back.size() != size) return 0;
-    for (size_t i = 0; i < size; ++i)
-        if (back[i] != data[i]) return 0;
-    return 1;
+    if (f && s_ops->close(f) != 0) ok = false;
+    ok = ok && s_ops->sync(fd, made->c_str()) == 0;
+    if (ok) {
+        std::vector<uint8_t> back;
+        // One byte more than written: a longer file is as wrong as a shorter one.
+        ok = store_read(plat_fd_name(fd, *made).c_str(), size + 1, &back) && back.size() == size &&
+             std::equal(back.begin(), back.end(), data);
+    }
+    close(fd);
+    if (!ok) unlink(made->c_str());
+    return ok ? 1 : 0;
 }
 
 StoreRotation store_rotate(const char* tmp, const char* main, const char* backup, bool keep_backup,
@@ -79,8 +103,9 @@ StoreRotation store_rotate(const char* tmp, const char* main, const char* backup
     if (keep_backup) {
         *had_main = true;
     } else if (s_ops->exists(main)) {
-        // On Linux a move replaces its target, but a link does not: a stale backup goes first.
-        if (s_ops->exists(backup)) s_ops->remove(backup);
+        // On Linux a move replaces its target, but a link does not: a stale backup goes first,
+        // and so does a link or FIFO left at its name.
+        if (s_ops->exists(backup) || taken(backup)) s_ops->remove(backup);
         if (s_ops->link(main, backup) != 0) {
             // Without links the backup is a copy: a move would leave no main file for a moment.
             bool no_links = errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK;

@@ -4,15 +4,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct PACKFILE;
 
 struct StoreOps {
-    PACKFILE* (*open)(const char* path, const char* mode);  // the library's pack_fopen
+    PACKFILE* (*open)(const char* path, const char* mode);  // the library's pack_fopen, to read
+    int (*create)(const char* path, std::string* made);     // plat_create_new: a new file, open
+    PACKFILE* (*open_new)(int fd, const char* path);        // packs into that file, made as path
     int (*put)(int c, PACKFILE* f);                         // pack_putc: the byte, or EOF
     int (*close)(PACKFILE* f);                              // pack_fclose: 0 ok
-    int (*sync)(const char* path);                          // 0 once the file's data is on disk
+    int (*sync)(int fd, const char* path);                  // 0 once the file's data is on disk
     int (*exists)(const char* path);                        // non-zero for a plain file
     int (*link)(const char* from, const char* to);          // the system's link: 0, or -1 and errno
     int (*copy)(const char* from, const char* to);          // 0 once `to` holds from's bytes, on disk
@@ -26,10 +29,12 @@ extern const StoreOps g_store_default_ops;
 void store_set_ops(const StoreOps* ops);
 const StoreOps& store_ops();
 
-// Writes the bytes as a packed file, puts it on disk and reads it back: 1 only when the file
-// then holds exactly these bytes. The library reports a failed write only when its buffer is
-// flushed, and not at all from the close, so the read-back is what proves the file.
-int32_t store_write(const char* path, const uint8_t* data, size_t size);
+// Writes the bytes as a packed file, a new one of its own made at path (whatever a stopped save
+// left there is removed unopened; beside a folder standing there, under a name of its own, given
+// in *made), puts it on disk and reads it back: 1 only when the file then holds exactly these
+// bytes. The library reports a failed write only when its buffer is flushed, and not at all from
+// the close, so the read-back is what proves the file. A file that fails is removed.
+int32_t store_write(const char* path, const uint8_t* data, size_t size, std::string* made);
 
 // Reads at most max bytes of the packed file: 0 when it does not open (missing, a folder, no
 // packed-file signature).

@@ -43,7 +43,8 @@ void check(const std::string& path) {
     uint8_t bytes[HISCORE_FILE_SIZE];
     hiscore_encode(f, bytes);
     std::string out = folder() + "/saved.qar";
-    if (!store_write(out.c_str(), bytes, sizeof bytes)) abort();
+    std::string made;
+    if (!store_write(out.c_str(), bytes, sizeof bytes, &made)) abort();
     HiscoreFile back;
     if (hiscore_read_file(out.c_str(), &back) != HISCORE_COMPLETE) abort();
     uint8_t again[HISCORE_FILE_SIZE];
@@ -54,7 +55,7 @@ void check(const std::string& path) {
 }  // namespace
 
 // The real file operations, but without waiting for the disk on every input.
-static int no_sync(const char*) { return 0; }
+static int no_sync(int, const char*) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_init_library();

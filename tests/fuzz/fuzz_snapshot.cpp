@@ -66,7 +66,8 @@ void check(const std::string& path) {
     uint8_t out[SNAPSHOT_FILE_SIZE];
     snapshot_encode(r, out);
     std::string saved = folder() + "/saved.qar";
-    if (!store_write(saved.c_str(), out, sizeof out)) abort();
+    std::string made;
+    if (!store_write(saved.c_str(), out, sizeof out, &made)) abort();
     std::vector<uint8_t> back;
     SnapshotRecord again;
     if (!store_read(saved.c_str(), SNAPSHOT_FILE_SIZE, &back) || !snapshot_decode(back.data(), back.size(), &again) ||
@@ -77,7 +78,7 @@ void check(const std::string& path) {
 }  // namespace
 
 // The real file operations, but without waiting for the disk on every input.
-static int no_sync(const char*) { return 0; }
+static int no_sync(int, const char*) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_init_library();

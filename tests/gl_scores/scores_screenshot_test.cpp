@@ -27,8 +27,9 @@
 namespace {
 
 // Saves would go into the build's own resource folder: these tests never let one happen.
-PACKFILE* no_open(const char*, const char* mode) { return mode[0] == 'w' ? nullptr : pack_fopen("", "rp"); }
-const StoreOps kNoFiles = {no_open, pack_putc, pack_fclose, [](const char*) { return -1; },
+PACKFILE* no_open(const char*, const char*) { return pack_fopen("", "rp"); }
+const StoreOps kNoFiles = {no_open, [](const char*, std::string*) { return -1; }, [](int, const char*) -> PACKFILE* { return nullptr; },
+                           pack_putc, pack_fclose, [](int, const char*) { return -1; },
                            [](const char*) { return 0; }, [](const char*, const char*) { return -1; },
                            [](const char*, const char*) { return -1; }, [](const char*, const char*) { return -1; },
                            [](const char*) { return -1; }};

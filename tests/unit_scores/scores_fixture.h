@@ -92,12 +92,18 @@ inline void step() {
     if (kill_at() && steps() == kill_at()) raise(SIGKILL);
 }
 
-inline PACKFILE* f_open(const char* path, const char* mode) {
-    bool write = mode[0] == 'w';
-    if (write) step();
-    if (write && hit(OP_OPEN_WRITE, path)) return nullptr;
-    PACKFILE* f = g_store_default_ops.open(path, mode);
-    if (write) open_file() = {f, path, 0};
+inline PACKFILE* f_open(const char* path, const char* mode) { return g_store_default_ops.open(path, mode); }
+inline int f_create(const char* path, std::string* made) {
+    step();
+    if (hit(OP_OPEN_WRITE, path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return g_store_default_ops.create(path, made);
+}
+inline PACKFILE* f_open_new(int fd, const char* path) {
+    PACKFILE* f = g_store_default_ops.open_new(fd, path);
+    open_file() = {f, path, 0};
     return f;
 }
 inline int f_put(int c, PACKFILE* f) {
@@ -116,9 +122,9 @@ inline int f_close(PACKFILE* f) {
     if (f == o.f && hit(OP_CLOSE, o.path.c_str())) return -1;
     return r;
 }
-inline int f_sync(const char* p) {
+inline int f_sync(int fd, const char* p) {
     step();
-    return hit(OP_SYNC, p) ? -1 : g_store_default_ops.sync(p);
+    return hit(OP_SYNC, p) ? -1 : g_store_default_ops.sync(fd, p);
 }
 inline int f_exists(const char* p) {
     step();
@@ -145,8 +151,8 @@ inline int f_remove(const char* p) {
     return hit(OP_REMOVE, p) ? -1 : g_store_default_ops.remove(p);
 }
 
-inline const StoreOps kFaultyOps = {f_open, f_put,  f_close,  f_sync,  f_exists,
-                                    f_link, f_copy, f_rename, f_remove};
+inline const StoreOps kFaultyOps = {f_open,   f_create, f_open_new, f_put,    f_close, f_sync,
+                                    f_exists, f_link,   f_copy,     f_rename, f_remove};
 
 inline void install_faults(std::vector<Fault> f) {
     faults() = std::move(f);
