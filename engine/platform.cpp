@@ -81,6 +81,7 @@ void plat_tune_allocator() {
 }
 
 static int s_lock_fd = -1;
+static pid_t s_lock_pid = 0;  // a child forked off the holder inherits the descriptor, not the lock's ownership
 
 bool plat_lock_folder(const char* folder) {
     // The folder itself first: it needs no file, so it guards a folder that takes none, and a
@@ -95,14 +96,15 @@ bool plat_lock_folder(const char* folder) {
                                 : open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat mine, ours;
-        if (s_lock_fd >= 0 && fstat(fd, &mine) == 0 && fstat(s_lock_fd, &ours) == 0 && mine.st_dev == ours.st_dev &&
-            mine.st_ino == ours.st_ino) {
+        if (s_lock_fd >= 0 && s_lock_pid == getpid() && fstat(fd, &mine) == 0 && fstat(s_lock_fd, &ours) == 0 &&
+            mine.st_dev == ours.st_dev && mine.st_ino == ours.st_ino) {
             close(fd);  // this process holds it already
             return true;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (s_lock_fd >= 0) close(s_lock_fd);
             s_lock_fd = fd;
+            s_lock_pid = getpid();
             return true;
         }
         bool held = errno == EWOULDBLOCK;

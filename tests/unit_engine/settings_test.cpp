@@ -1,12 +1,17 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <map>
 #include <sstream>
 
 #include "engine/ctl.h"
+#include "engine/msg.h"
 #include "engine/settings.h"
 #include "support/support.h"
 
@@ -169,7 +174,13 @@ TEST_F(SettingsTest, DamagedFilesKeepWhatIsReadableAndAreWrittenBackClean) {
         {"a section with no setting", "[Audio]\n# none yet\n[Video]\nWidth = 800\n", 255, 80, 800},
         {"1 MB of random bytes", pseudo_random_bytes(1 << 20, 7), 255, 80, 640},
         {"only NUL bytes", std::string(4096, '\0'), 255, 80, 640},
-        {"a NUL byte among settings", std::string("[Video]\nWidth = 800\n\0", 21), 255, 80, 640},
+        // What a power loss leaves: the NULs are left out with their line, the rest is read.
+        {"a NUL byte at the end", std::string("[Video]\nWidth = 800\n\0", 21), 255, 80, 800},
+        {"a run of NUL bytes at the end", "[Audio]\nMusicVol = 17\n[Video]\nWidth = 800\n" + std::string(512, '\0'), 17,
+         80, 800},
+        {"NUL bytes on a line of their own", "[Audio]\nMusicVol = 17\n" + std::string(8, '\0') + "\n[Video]\nWidth = 800\n",
+         17, 80, 800},
+        {"a NUL byte on a value line", std::string("[Audio]\nMusicVol = 17\0\n[Video]\nWidth = 800\n", 43), 255, 80, 800},
         {"too large", "[Video]\nWidth = 800\n" + std::string(5 << 20, '#'), 255, 80, 640},
     };
     for (const Case& c : cases) {
@@ -312,7 +323,22 @@ TEST_F(SettingsTest, ASaveCutShortOrKilledLeavesTheOldFileWhole) {
             EXPECT_FALSE(file_exists("system.cfg.tmp"));
         }
     }
+    // The library's own writer cut short, which it does not report: a short file is copied into
+    // the new file whole, and the library's write of every key stops a few dozen bytes further on.
+    // Only the read-back tells; the short file stays.
+    {
+        SCOPED_TRACE("the library's write cut short");
+        const std::string short_file = "[Audio]\nMusicVol = 77\n";
+        write_file("system.cfg", short_file);
+        g_fault = {"the library's write cut short", WRITE_FAILS_AT, static_cast<long>(short_file.size()) + 40};
+        EXPECT_EQ(run_in_child(save_under_fault), 0);
+        EXPECT_EQ(read_file("system.cfg"), short_file);
+        EXPECT_FALSE(file_exists("system.cfg.tmp"));
+    }
     // With the temporary file the last killed save left, the next save works.
+    write_file("system.cfg", old);
+    g_fault = {"killed once written, before the move", KILLED_BEFORE_MOVE, 0};
+    ASSERT_EQ(run_in_child(save_under_fault), -SIGKILL);
     ASSERT_TRUE(file_exists("system.cfg.tmp"));
     g_fault = {"no fault", NO_FAULT, 0};
     EXPECT_EQ(run_in_child(save_under_fault), 0);
@@ -322,4 +348,202 @@ TEST_F(SettingsTest, ASaveCutShortOrKilledLeavesTheOldFileWhole) {
     EXPECT_EQ(cfg["Video.Width"], "1024");
     EXPECT_NE(read_file("system.cfg").find("# mine"), std::string::npos);
     EXPECT_FALSE(file_exists("system.cfg.tmp"));
+}
+
+namespace {
+
+enum CfgLeftover { CFG_FILE, CFG_LINK_OUT, CFG_LINK_NOWHERE, CFG_FIFO, CFG_FOLDER, CFG_EMPTY_FOLDER };
+
+void save_with_alarm() {
+    alarm(30);  // a save that hangs ends the child by SIGALRM
+    settings_load();
+    g_cfg_music_vol = 12;
+    settings_save();
+    _exit(read_file("system.cfg").find("MusicVol = 12") == std::string::npos ? 3 : 0);
+}
+
+std::vector<std::string> names_in(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d)) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+bool is_link(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+// Whatever a killed save, or anything else, left at system.cfg.tmp is never written through,
+// never hangs the save and never stops it; a folder there stays as it is.
+TEST_F(SettingsTest, ALeftoverAtTheTemporaryNameIsNeitherWrittenThroughNorInTheWay) {
+    TempDir outside(false);
+    const std::string target = outside.file("elsewhere.cfg");
+    struct Case {
+        const char* name;
+        CfgLeftover what;
+    } cases[] = {
+        {"a file a killed save left", CFG_FILE},  {"a link to a file outside", CFG_LINK_OUT},
+        {"a link to nothing", CFG_LINK_NOWHERE},  {"a FIFO", CFG_FIFO},
+        {"a folder with a file in it", CFG_FOLDER}, {"an empty folder", CFG_EMPTY_FOLDER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("system.cfg", "# mine\n[Audio]\nMusicVol = 77\n");
+        write_file(target, "the player's own file");
+        switch (c.what) {
+            case CFG_FILE: write_file("system.cfg.tmp", "[Audio]\nMusicV"); break;
+            case CFG_LINK_OUT: ASSERT_EQ(symlink(target.c_str(), "system.cfg.tmp"), 0); break;
+            case CFG_LINK_NOWHERE: ASSERT_EQ(symlink(outside.file("missing/none").c_str(), "system.cfg.tmp"), 0); break;
+            case CFG_FIFO: ASSERT_EQ(mkfifo("system.cfg.tmp", 0644), 0); break;
+            case CFG_FOLDER:
+                ASSERT_EQ(mkdir("system.cfg.tmp", 0755), 0);
+                write_file("system.cfg.tmp/keep", "x");
+                break;
+            case CFG_EMPTY_FOLDER: ASSERT_EQ(mkdir("system.cfg.tmp", 0755), 0); break;
+        }
+        EXPECT_EQ(run_in_child(save_with_alarm), 0) << "not saved (3) or hung (-14)";
+        EXPECT_EQ(read_file(target), "the player's own file");
+        EXPECT_FALSE(is_link("system.cfg"));
+        auto cfg = cfg_values(read_file("system.cfg"));
+        EXPECT_EQ(cfg.size(), 40u);
+        EXPECT_EQ(cfg["Audio.MusicVol"], "12");
+        struct stat st;
+        if (c.what == CFG_FOLDER || c.what == CFG_EMPTY_FOLDER) {
+            EXPECT_TRUE(lstat("system.cfg.tmp", &st) == 0 && S_ISDIR(st.st_mode)) << "the folder was removed";
+            if (c.what == CFG_FOLDER) {
+                EXPECT_EQ(read_file("system.cfg.tmp/keep"), "x");
+            }
+            unlink("system.cfg.tmp/keep");
+            rmdir("system.cfg.tmp");
+        } else {
+            EXPECT_NE(lstat("system.cfg.tmp", &st), 0) << "system.cfg.tmp is still there";
+        }
+        for (const std::string& f : names_in(dir.path))
+            EXPECT_TRUE(f.find("system.cfg.tmp.") == std::string::npos) << f << " left behind";
+    }
+}
+
+// A player who keeps the settings elsewhere keeps the link: the file it leads to (through any
+// number of links, relative or not, there or still to be made) gets the settings, and keeps
+// what it held.
+TEST_F(SettingsTest, ALinkedSettingsFileStaysALinkAndItsFileGetsTheSettings) {
+    TempDir outside(false);
+    struct Case {
+        const char* name;
+        std::string link;    // what system.cfg leads to
+        std::string target;  // the file at the end
+        std::string hop;     // a second link on the way ("": none)
+        bool exists;
+    } cases[] = {
+        {"relative, inside the folder", "settings/my.cfg", dir.file("settings/my.cfg"), "", true},
+        {"absolute, outside the folder", outside.file("my.cfg"), outside.file("my.cfg"), "", true},
+        {"through a second link", "settings/hop.cfg", outside.file("my.cfg"), "settings/hop.cfg", true},
+        {"to a file still to be made", outside.file("new.cfg"), outside.file("new.cfg"), "", false},
+    };
+    mkdir("settings", 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink("system.cfg");
+        unlink(c.target.c_str());
+        if (c.exists) write_file(c.target, "# kept elsewhere\n[Audio]\nMusicVol = 17\n");
+        if (!c.hop.empty()) {
+            unlink(c.hop.c_str());
+            ASSERT_EQ(symlink(c.target.c_str(), c.hop.c_str()), 0);
+        }
+        ASSERT_EQ(symlink(c.link.c_str(), "system.cfg"), 0);
+        chmod(c.target.c_str(), 0640);
+        settings_load();
+        EXPECT_EQ(g_cfg_music_vol, c.exists ? 17 : 255);
+        g_cfg_width = 1024;
+        settings_save();
+        EXPECT_TRUE(is_link("system.cfg"));
+        if (!c.hop.empty()) {
+            EXPECT_TRUE(is_link(c.hop));
+        }
+        EXPECT_FALSE(is_link(c.target));
+        std::string written = read_file(c.target);
+        auto cfg = cfg_values(written);
+        EXPECT_EQ(cfg.size(), 40u) << written;
+        EXPECT_EQ(cfg["Audio.MusicVol"], c.exists ? "17" : "255");
+        EXPECT_EQ(cfg["Video.Width"], "1024");
+        EXPECT_EQ(cfg["System.FirstRun"], "0");
+        if (c.exists) {
+            EXPECT_NE(written.find("# kept elsewhere"), std::string::npos);
+            struct stat st;
+            ASSERT_EQ(stat(c.target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file's mode changed";
+        }
+        EXPECT_FALSE(file_exists(c.target + ".tmp"));
+    }
+}
+
+namespace {
+
+struct UserCase {
+    const char* name;
+    mode_t folder_mode, file_mode;
+    bool saved;
+};
+UserCase g_user_case;
+
+// Runs in a child, as a normal user (root ignores file modes): the folder and its system.cfg are
+// that user's, with the case's modes. Prints the log.
+void save_as_normal_user() {
+    if (geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(4);
+    }
+    settings_load();
+    g_cfg_music_vol = 12;
+    g_cfg_logging = 1;
+    g_log_file = stdout;
+    settings_save();
+    g_log_file = nullptr;
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, AsANormalUserAReadOnlyFileStaysAndAFolderThatTakesNoFileIsWrittenInPlace) {
+    const std::string text = "# mine\n[Audio]\nMusicVol = 77\n";
+    const UserCase cases[] = {
+        {"a read-only file", 0755, 0444, false},
+        {"a read-only file in a folder that takes no file", 0555, 0444, false},
+        {"a folder that takes no new file", 0555, 0644, true},
+        {"a plain folder and file", 0755, 0644, true},
+    };
+    for (const UserCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        chmod(dir.path.c_str(), 0755);
+        unlink("system.cfg");
+        write_file("system.cfg", text);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown("system.cfg", 65534, 65534), 0);
+        }
+        chmod("system.cfg", c.file_mode);
+        chmod(dir.path.c_str(), c.folder_mode);
+        g_user_case = c;
+        std::string out;
+        EXPECT_EQ(run_in_child(save_as_normal_user, &out), 0) << out;
+        chmod(dir.path.c_str(), 0755);
+        std::string now = read_file("system.cfg");
+        if (c.saved) {
+            EXPECT_NE(out.find("Settings saved."), std::string::npos) << out;
+            EXPECT_EQ(cfg_values(now).size(), 40u) << now;
+            EXPECT_EQ(cfg_values(now)["Audio.MusicVol"], "12");
+            EXPECT_NE(now.find("# mine"), std::string::npos);
+        } else {
+            EXPECT_NE(out.find("Settings could not be saved."), std::string::npos) << out;
+            EXPECT_EQ(now, text);
+        }
+        struct stat st;
+        ASSERT_EQ(stat("system.cfg", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.file_mode);
+        EXPECT_FALSE(file_exists("system.cfg.tmp"));
+    }
+    if (geteuid() == 0 && chown(dir.path.c_str(), 0, 0) != 0) {}
 }

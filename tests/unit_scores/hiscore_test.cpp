@@ -193,10 +193,11 @@ TEST_F(HiscoreTest, FilesThatDoNotOpenGiveTheDefaults) {
 
 // A high-score file that is there but does not read whole gives the defaults, or the entries it
 // holds, as ever; before the next save writes over it, it is moved to resource/game.bad (the
-// newest replacing an older one) and its name is given as an error.
+// newest replacing an older one) and its name is given as an error. Where it cannot be kept
+// aside it is the only copy of the table: nothing is saved over it, and the player is told once.
 TEST_F(HiscoreTest, DamagedFileIsKeptAsideBeforeASaveWritesOverIt) {
     const char kKept[] = "Damaged high scores kept aside as resource/game.bad.\n";
-    const char kNotKept[] = "Unable to keep damaged high scores aside as resource/game.bad!\n";
+    const char kNotKept[] = "Unable to keep damaged high scores aside as resource/game.bad! High scores will not be saved.\n";
     const char* names[10] = {"VEGA", "ALTAIR", "DENEB", "RIGEL", "SIRIUS", "CAPELLA", "POLLUX", "SPICA",
                              "ANTARES", "MIRA"};
     for (int i = 0; i < 10; ++i) hiscore_set_entry(i, names[i], 91000u - 7919u * i, static_cast<uint8_t>(i % 6));
@@ -228,6 +229,7 @@ TEST_F(HiscoreTest, DamagedFileIsKeptAsideBeforeASaveWritesOverIt) {
         {"whole with an older one", good, 1, false, true},
         {"missing", "-", 0, false},
         {"cut, nowhere to keep it", good.substr(0, 100), 0, false, false, true},
+        {"no signature, nowhere to keep it", "not a packed file at all", 0, false, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -243,17 +245,23 @@ TEST_F(HiscoreTest, DamagedFileIsKeptAsideBeforeASaveWritesOverIt) {
         EXPECT_EQ(log_count(kKept), r.kept ? 1 : 0);
         EXPECT_EQ(log_count(kNotKept), r.bad_blocked ? 1 : 0);
         EXPECT_EQ(g_test_boxes.size(), r.kept || r.bad_blocked ? 1u : 0u);
-        // The shut-down's save.
-        ASSERT_EQ(hiscore_save(), 1);
+        // A new entry's save, then the shut-down's.
+        for (int save = 0; save < 2; ++save) ASSERT_EQ(hiscore_save(), r.bad_blocked ? 0 : 1);
+        EXPECT_EQ(g_test_boxes.size(), r.kept || r.bad_blocked ? 1u : 0u);
+        if (r.bad_blocked) {
+            EXPECT_EQ(read_file("resource/game.qar"), r.file);
+            EXPECT_FALSE(file_exists("resource/game.tmp"));
+            unblock("resource/game.bad");
+            continue;
+        }
         if (r.kept) {
             EXPECT_EQ(read_file("resource/game.bad"), r.file);
         } else if (r.older_bad) {
             EXPECT_EQ(read_file("resource/game.bad"), "older");
-        } else if (!r.bad_blocked) {
+        } else {
             EXPECT_FALSE(file_exists("resource/game.bad"));
         }
         EXPECT_STREQ(unpacked("resource/game.qar").c_str(), r.result ? "VEGA" : "Morrowfin");
-        if (r.bad_blocked) unblock("resource/game.bad");
     }
 }
 

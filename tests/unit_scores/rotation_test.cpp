@@ -1,5 +1,7 @@
 // Both rotations with each step made to fail in turn, a full disk, and the process killed between
 // steps: afterwards the previous table, unlocks and saved game still load, and the next save works.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -141,12 +143,6 @@ std::function<void()> folder(const char* path) {
 std::function<void()> unfolder(const char* path) {
     return [path] { unblock(path); };
 }
-std::function<void()> full_disk(const char* path) {
-    return [path] { ASSERT_EQ(symlink("/dev/full", path), 0); };
-}
-std::function<void()> unlink_path(const char* path) {
-    return [path] { unlink(path); };
-}
 // The main file sits in the way as a folder, its content only in the backup: a save that was
 // stopped between its two moves, and then something made a folder of the name.
 std::function<void()> main_in_backup(const char* main, const char* backup) {
@@ -171,8 +167,6 @@ void interrupted_save() {
 
 const Case kCases[] = {
     // The high scores.
-    {"ScoresFolderAtTemp", false, folder("resource/game.tmp"), {}, 0, kTempBox, nullptr, false,
-     unfolder("resource/game.tmp")},
     {"ScoresFolderAtBackup", false, folder("resource/game.old"), {}, 0, kBackupBox, nullptr, false,
      unfolder("resource/game.old")},
     {"ScoresFolderAtMain", false, main_in_backup("resource/game.qar", "resource/game.old"), {}, 0, kReplaceBox,
@@ -182,8 +176,6 @@ const Case kCases[] = {
     {"ScoresDiskFullAtByte100", false, none, {{OP_PUT, "game.tmp", 100}}, 0, kTempBox, nullptr},
     {"ScoresCloseFails", false, none, {{OP_CLOSE, "game.tmp"}}, 0, kTempBox, nullptr},
     {"ScoresSyncFails", false, none, {{OP_SYNC, "game.tmp"}}, 0, kTempBox, nullptr},
-    {"ScoresDevFull", false, full_disk("resource/game.tmp"), {}, 0, kTempBox, nullptr, false,
-     unlink_path("resource/game.tmp")},
     {"ScoresWritesLost", false, none, {}, 0, kTempBox, nullptr, false, [] {}, true},
     {"ScoresBackupFails", false, none, {{OP_LINK, "game.qar"}}, 0, kBackupBox, nullptr},
     {"ScoresFinalMoveFails", false, none, {{OP_RENAME, "game.tmp"}}, 0, kReplaceBox, nullptr},
@@ -194,24 +186,18 @@ const Case kCases[] = {
     {"ScoresWithoutLinksCopyFails", false, none, {{OP_NO_LINKS, ""}, {OP_COPY, "game.qar"}}, 0, kBackupBox,
      nullptr},
     // The saved game.
-    {"GameFolderAtTemp", true, folder("resource/snapshot.tmp"), {}, 0, nullptr, kGameFailed, false,
-     unfolder("resource/snapshot.tmp")},
     {"GameFolderAtBackup", true, folder("resource/snapshot.old"), {}, 0, kGameBackupBox, nullptr, false,
      unfolder("resource/snapshot.old")},
     {"GameFolderAtMain", true, main_in_backup("resource/snapshot.qar", "resource/snapshot.old"), {}, 0,
      kGameReplaceBox, nullptr, false, unfolder("resource/snapshot.qar")},
     {"GameDiskFull", true, none, {{OP_PUT, "snapshot.tmp", 10}}, 0, nullptr, kGameFailed},
-    {"GameDevFull", true, full_disk("resource/snapshot.tmp"), {}, 0, nullptr, kGameFailed, false,
-     unlink_path("resource/snapshot.tmp")},
     {"GameWritesLost", true, none, {}, 0, nullptr, kGameFailed, false, [] {}, true},
     {"GameSyncFails", true, none, {{OP_SYNC, "snapshot.tmp"}}, 0, nullptr, kGameFailed},
     {"GameBackupFails", true, none, {{OP_LINK, "snapshot.qar"}}, 0, kGameBackupBox, nullptr},
     {"GameFinalMoveFails", true, none, {{OP_RENAME, "snapshot.tmp"}}, 0, kGameReplaceBox, nullptr},
-    {"GameScoresTempFails", true, folder("resource/game.tmp"), {}, 0, kTempBox, kGameFailed, false,
-     unfolder("resource/game.tmp")},
+    {"GameScoresTempFails", true, none, {{OP_OPEN_WRITE, "game.tmp"}}, 0, kTempBox, kGameFailed},
     {"GameScoresFinalMoveFails", true, none, {{OP_RENAME, "game.tmp"}}, 0, kReplaceBox, kGameFailed},
-    {"GameScoresFailWithoutEarlierGame", true, folder("resource/game.tmp"), {}, 0, kTempBox, kGameFailed, true,
-     unfolder("resource/game.tmp")},
+    {"GameScoresFailWithoutEarlierGame", true, none, {{OP_OPEN_WRITE, "game.tmp"}}, 0, kTempBox, kGameFailed, true},
     {"GameBackupNotRemoved", true, none, {{OP_REMOVE, "snapshot.old"}}, 1, nullptr,
      "Game saved, but removal of old backup failed.\n"},
     {"GameScoresBackupNotRemoved", true, none, {{OP_REMOVE, "game.old"}}, 1, nullptr,
@@ -228,6 +214,113 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EachStep, RotationFaults, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// What a stopped save, or anything else, can leave at the name a save writes its new file under:
+// the save makes a file of its own, never writes through what stands there (nothing outside the
+// folder changes), never hangs on it, and is not stopped by it; a folder there stays.
+enum Leftover { LEFT_FILE, LEFT_LINK_OUT, LEFT_LINK_NOWHERE, LEFT_LINK_DEVICE, LEFT_FIFO, LEFT_FOLDER, LEFT_EMPTY_FOLDER };
+
+struct LeftoverCase {
+    const char* name;
+    Leftover what;
+    bool snapshot;   // the saved game's save, else the high scores'
+    const char* at;  // the name it stands at
+    std::vector<Fault> faults;
+};
+void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
+
+const LeftoverCase* s_leftover;
+
+std::vector<std::string> list_dir(const char* path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path)) {
+        while (dirent* e = readdir(d)) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+void save_in_child() {
+    install_faults(s_leftover->faults);
+    alarm(30);  // a save that hangs ends the child by SIGALRM
+    int32_t ok;
+    if (s_leftover->snapshot) {
+        set_run(kNewRun);
+        ok = snapshot_save();
+    } else {
+        hiscore_set_entry(0, "NEW", 99999, 5);
+        ok = hiscore_save();
+    }
+    _exit(ok ? 0 : 3);
+}
+
+struct Leftovers : Rotation, testing::WithParamInterface<LeftoverCase> {
+    TempDir outside{false};
+};
+
+TEST_P(Leftovers, AreNeitherWrittenThroughNorInTheWay) {
+    const LeftoverCase& c = GetParam();
+    const std::string target = outside.file("elsewhere.dat");
+    write_file(target, "the player's own file");
+    switch (c.what) {
+        case LEFT_FILE: write_file(c.at, "slh.half a file"); break;
+        case LEFT_LINK_OUT: ASSERT_EQ(symlink(target.c_str(), c.at), 0); break;
+        case LEFT_LINK_NOWHERE: ASSERT_EQ(symlink(outside.file("missing/none").c_str(), c.at), 0); break;
+        case LEFT_LINK_DEVICE: ASSERT_EQ(symlink("/dev/full", c.at), 0); break;
+        case LEFT_FIFO: ASSERT_EQ(mkfifo(c.at, 0644), 0); break;
+        case LEFT_FOLDER: block_with_folder(c.at); break;
+        case LEFT_EMPTY_FOLDER: ASSERT_EQ(mkdir(c.at, 0755), 0); break;
+    }
+    s_leftover = &c;
+    EXPECT_EQ(run_in_child(save_in_child), 0) << "the save failed (3) or hung (-14)";
+    EXPECT_EQ(read_file(target), "the player's own file");
+    for (const char* f : {"resource/game.qar", "resource/snapshot.qar"}) {
+        struct stat st;
+        ASSERT_EQ(lstat(f, &st), 0) << f;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << f << " is not a plain file";
+    }
+    struct stat st;
+    if (c.what == LEFT_FOLDER || c.what == LEFT_EMPTY_FOLDER) {
+        EXPECT_TRUE(lstat(c.at, &st) == 0 && S_ISDIR(st.st_mode)) << "the folder was removed";
+        if (c.what == LEFT_FOLDER) {
+            EXPECT_EQ(read_file(std::string(c.at) + "/keep"), "x");
+        }
+    } else if (c.faults.empty()) {
+        // The temporary name was moved in: nothing stays at it.
+        EXPECT_NE(lstat(c.at, &st), 0) << c.at << " is still there";
+    }
+    // Nor is a file under a name of its own left behind.
+    for (const std::string& f : list_dir("resource"))
+        EXPECT_TRUE(f.find(".tmp.") == std::string::npos) << f << " left behind";
+    expect_stored({c.snapshot ? "PREVIOUS" : "NEW"}, {c.snapshot ? kNewRun : kPreviousRun});
+    if (c.what == LEFT_FOLDER) unblock(c.at);
+    if (c.what == LEFT_EMPTY_FOLDER) rmdir(c.at);
+    expect_next_save_works();
+}
+
+const LeftoverCase kLeftovers[] = {
+    {"ScoresPartialFile", LEFT_FILE, false, "resource/game.tmp", {}},
+    {"ScoresLinkOutside", LEFT_LINK_OUT, false, "resource/game.tmp", {}},
+    {"ScoresLinkToNothing", LEFT_LINK_NOWHERE, false, "resource/game.tmp", {}},
+    {"ScoresLinkToAFullDevice", LEFT_LINK_DEVICE, false, "resource/game.tmp", {}},
+    {"ScoresFifo", LEFT_FIFO, false, "resource/game.tmp", {}},
+    {"ScoresFolder", LEFT_FOLDER, false, "resource/game.tmp", {}},
+    {"ScoresEmptyFolder", LEFT_EMPTY_FOLDER, false, "resource/game.tmp", {}},
+    {"GamePartialFile", LEFT_FILE, true, "resource/snapshot.tmp", {}},
+    {"GameLinkOutside", LEFT_LINK_OUT, true, "resource/snapshot.tmp", {}},
+    {"GameLinkToAFullDevice", LEFT_LINK_DEVICE, true, "resource/snapshot.tmp", {}},
+    {"GameFifo", LEFT_FIFO, true, "resource/snapshot.tmp", {}},
+    {"GameFolder", LEFT_FOLDER, true, "resource/snapshot.tmp", {}},
+    // The backup, a copy where the disk has no links.
+    {"ScoresBackupLinkOutside", LEFT_LINK_OUT, false, "resource/game.old", {{OP_NO_LINKS, ""}}},
+    {"ScoresBackupLinkToNothing", LEFT_LINK_NOWHERE, false, "resource/game.old", {}},
+    {"ScoresBackupFifo", LEFT_FIFO, false, "resource/game.old", {{OP_NO_LINKS, ""}}},
+    {"GameBackupLinkOutside", LEFT_LINK_OUT, true, "resource/snapshot.old", {{OP_NO_LINKS, ""}}},
+    {"GameBackupFifo", LEFT_FIFO, true, "resource/snapshot.old", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(AtEachName, Leftovers, testing::ValuesIn(kLeftovers),
+                         [](const testing::TestParamInfo<LeftoverCase>& i) { return std::string(i.param.name); });
 
 // Killing the process before each step in turn, on a disk with links and on one without, and
 // after an earlier save was stopped before its high-score step.

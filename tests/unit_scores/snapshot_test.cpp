@@ -294,9 +294,10 @@ TEST_F(SnapshotTest, FailedSaveKeepsTheTokenSoTheEarlierSavedGameStillLoads) {
     ASSERT_EQ(snapshot_save(), 1);
     uint8_t token[16];
     std::memcpy(token, g_snapshot_token, 16);
-    block_with_folder("resource/snapshot.tmp");
+    install_faults({{OP_OPEN_WRITE, "snapshot.tmp"}});
     g_score = 5;
     EXPECT_EQ(snapshot_save(), 0);
+    clear_faults();
     EXPECT_EQ(std::memcmp(token, g_snapshot_token, 16), 0);
     EXPECT_EQ(log_count("Unable to save game.\n"), 1);
     hiscore_insert("LATER", 900000, 0);  // the next high-score save writes the token in memory
