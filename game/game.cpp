@@ -82,6 +82,11 @@ int32_t game_init() {
         return 0;
     }
     msg_output(MSG_INFO, "Game initialized.\n");
+    game_init_state();
+    return 1;
+}
+
+void game_init_state() {
     if (hiscore_load())
         msg_output(MSG_INFO, "Hiscores loaded.\n");
     else
@@ -95,9 +100,9 @@ int32_t game_init() {
     static const uint8_t reload[6] = {10, 20, 60, 90, 120, 120};
     for (int i = 0; i < 6; i++) g_weapon_reload[i] = reload[i];
     g_continues = 0;
+    g_difficulty = 0;  // no run yet: a tutorial before the first run plays at 0
     g_screen = 255;
     for (int i = 0; i < 10000; i++) ent_cache_one();
-    return 1;
 }
 
 void game_cleanup() {

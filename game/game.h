@@ -64,6 +64,9 @@ extern uint8_t g_weapon_reload[6];
 extern uint8_t g_hiscores_loaded;
 
 int32_t game_init();
+// game_init past its timers: the high-score table, the clocks and slots, no run, the record pool.
+// Headless tests, which have no timers, call it alone.
+void game_init_state();
 void game_cleanup();
 void game_clear_images();
 void game_free_images();

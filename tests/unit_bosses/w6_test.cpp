@@ -259,23 +259,18 @@ TEST_P(Freya, OrbThatCannotBeMadeIsTriedAgainOnTheNextTick) {
     to_second_state();
     for (int t = 0; t < 101; ++t) step();  // the ring has burnt away
     body->hull = 25;
-    ListNode* pool = g_entity_pool;
-    int32_t pooled = g_entity_pool_count;
-    g_entity_pool = nullptr;
-    g_entity_pool_count = 0;
-    g_fail_records = true;
-    for (int t = 0; t < 3; ++t) {
-        step();
-        EXPECT_EQ(body->state, ES_FREYA_CHARGE);
-        EXPECT_EQ(g_boss, body);
-        EXPECT_FLOAT_EQ(body->hull, 25);
-        EXPECT_EQ(body->param, 2);
-        EXPECT_NE(body->weapon, 29);
-        EXPECT_EQ(count_state(ES_FREYA_ORB), 0);
+    {
+        NoRecords none;
+        for (int t = 0; t < 3; ++t) {
+            step();
+            EXPECT_EQ(body->state, ES_FREYA_CHARGE);
+            EXPECT_EQ(g_boss, body);
+            EXPECT_FLOAT_EQ(body->hull, 25);
+            EXPECT_EQ(body->param, 2);
+            EXPECT_NE(body->weapon, 29);
+            EXPECT_EQ(count_state(ES_FREYA_ORB), 0);
+        }
     }
-    g_fail_records = false;
-    g_entity_pool = pool;
-    g_entity_pool_count = pooled;
     step();
     EXPECT_EQ(body->state, ES_FREYA_AFTER);
     ASSERT_EQ(count_state(ES_FREYA_ORB), 1);
@@ -382,8 +377,7 @@ TEST_P(World6, EtherSplitsAtEveryTenthCountedHitDownToWidthForty) {
     EXPECT_EQ(child->param, counted);
 }
 
-// Without a record for the child, the ether stays whole and its par time unchanged; the next
-// counted hit splits it.
+// A split sends the child off the opposite way to its parent, at the parent's speed.
 TEST_P(World6, AnEtherChildTurnsRoundAndFliesTheOtherWay) {
     g_difficulty = static_cast<uint8_t>(GetParam());
     // No ship to face: the parent keeps the heading its split gives it; no thrust: only the drag
@@ -411,6 +405,8 @@ TEST_P(World6, AnEtherChildTurnsRoundAndFliesTheOtherWay) {
     EXPECT_FLOAT_EQ(child->vy, -ether->vy / 0.9f);
 }
 
+// Without a record for the child, the ether stays whole and its par time unchanged; the next
+// counted hit splits it.
 TEST_P(World6, EtherWhoseChildCannotBeMadeSplitsAtTheNextCountedHit) {
     g_difficulty = static_cast<uint8_t>(GetParam());
     ship();
@@ -426,15 +422,10 @@ TEST_P(World6, EtherWhoseChildCannotBeMadeSplitsAtTheNextCountedHit) {
     for (int k = 0; k < 9; ++k) counted_hit();
     ASSERT_EQ(ether->param, 9);
     const int par = g_level_nodes[0].par;
-    ListNode* pool = g_entity_pool;
-    int32_t pooled = g_entity_pool_count;
-    g_entity_pool = nullptr;
-    g_entity_pool_count = 0;
-    g_fail_records = true;
-    counted_hit();
-    g_fail_records = false;
-    g_entity_pool = pool;
-    g_entity_pool_count = pooled;
+    {
+        NoRecords none;
+        counted_hit();
+    }
     EXPECT_EQ(ether->width, 99u);
     EXPECT_EQ(count_state(ES_ETHER), 1);
     EXPECT_EQ(g_level_nodes[0].par, par);

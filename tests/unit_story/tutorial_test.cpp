@@ -1,10 +1,14 @@
 // The tutorial played through its real controls and menus: every step, the completion delay,
 // the drone exercise with both weapons, re-entry, a lost drone and a lost ship.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "game/tutorial.h"
 #include "story_fixture.h"
+#include "support/support.h"
 
 namespace {
 
@@ -303,10 +307,20 @@ TEST_F(TutorialTest, CancelOnAPageOpensThePauseDialogOnlyOnceThePageIsIn) {
     EXPECT_EQ(g_menu_request, MENU_PAUSE);
 }
 
-// Read before any test runs: the tests before this one may have set a difficulty.
-const uint8_t kDifficultyAtStart = g_difficulty;
+// Start-up with a difficulty already set, in a child process: start-up fills the record pool,
+// loads the high-score table and forgets the slots, none of which this process should keep.
+void start_up_over_a_difficulty() {
+    g_difficulty = 2;
+    TempDir dir;  // start-up reads the high-score file of the current folder
+    game_init_state();
+    std::printf("\ndifficulty %d\n", g_difficulty);
+}
 
 TEST(TutorialStart, NoDifficultyBeforeTheFirstRun) {
-    // Start-up leaves the run's difficulty at 0 until a run picks one.
-    EXPECT_EQ(kDifficultyAtStart, 0);
+    // Start-up leaves the run's difficulty at 0 until a run picks one, whatever the variable held.
+    std::string out;
+    ASSERT_EQ(run_in_child(start_up_over_a_difficulty, &out), 0) << out;
+    size_t at = out.rfind("\ndifficulty ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(std::atoi(out.c_str() + at + 12), 0) << "the difficulty start-up left, set at 2 before it";
 }
