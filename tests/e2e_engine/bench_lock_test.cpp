@@ -1,0 +1,101 @@
+// The benchmarks that start the engine, run beside another program of the game in their folder.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/platform.h"
+#include "support/e2e.h"
+#include "support/support.h"
+
+namespace {
+
+// A process that holds the folder's lock, as a benchmark running there does (and the lock file
+// that builds before the folder lock took).
+pid_t hold_folder(const std::string& folder) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int file = open((folder + "/solvar.lock").c_str(), O_RDWR | O_CREAT, 0644);
+        char c = plat_lock_folder(folder.c_str()) && file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+        if (write(fds[1], &c, 1) != 1) _exit(2);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    char c = 0;
+    bool got = read(fds[0], &c, 1) == 1 && c == 1;
+    close(fds[0]);
+    if (!got) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+}  // namespace
+
+// The game's refusal of a second copy is a box that waits for a click, which nobody gives in a
+// run without a screen: a benchmark started while another runs from its folder says so on the
+// console and ends, and leaves the running one's settings alone.
+TEST(Benchmarks, ASecondOneInTheSameFolderSaysSoAndEnds) {
+    E2eDisplay x(24);
+    ASSERT_TRUE(x.ok());
+    for (const char* name : {"frame_cost", "frame_pacing"}) {
+        SCOPED_TRACE(name);
+        TempDir dir(false);
+        const std::string bench = dir.file("bench");
+        ASSERT_EQ(mkdir(bench.c_str(), 0755), 0);
+        std::string cp = std::string("cp '" SOLVAR_BINARY_DIR "/bench/") + name + "' '" + bench + "/'";
+        ASSERT_EQ(std::system(cp.c_str()), 0);
+        const std::string cfg = "# the running benchmark's\n[Audio]\nEnable = 0\n";
+        write_file(bench + "/system.cfg", cfg);
+        mkdir(dir.file("bin").c_str(), 0755);
+        write_file(dir.file("bin/xmessage"), "#!/bin/sh\necho \"$@\" >> '" + dir.file("boxes.txt") + "'\nsleep 3600\n");
+        chmod(dir.file("bin/xmessage").c_str(), 0755);
+        pid_t holder = hold_folder(bench);
+        ASSERT_GT(holder, 0);
+
+        const std::string out = dir.file("output.txt");
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            std::string path = dir.file("bin") + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+            setenv("PATH", path.c_str(), 1);
+            setenv("DISPLAY", x.name().c_str(), 1);
+            std::string exe = bench + "/" + name;
+            execl(exe.c_str(), exe.c_str(), "1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        bool ended = false;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        std::system(("pkill -f '" + dir.file("bin/xmessage") + "'").c_str());
+        const std::string said = read_file(out);
+        ASSERT_TRUE(ended) << "it waits: " << read_file(dir.file("boxes.txt")) << said;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        EXPECT_NE(said.find("another program of the game runs from " + bench), std::string::npos) << said;
+        EXPECT_FALSE(file_exists(dir.file("boxes.txt"))) << read_file(dir.file("boxes.txt"));
+        EXPECT_EQ(read_file(bench + "/system.cfg"), cfg);
+    }
+}
