@@ -12,80 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "game_run.h"
 #include "support/e2e.h"
 #include "support/support.h"
-
-namespace {
-
-struct GameRun {
-    int exit_code = -1000;
-    int killed_by = 0;          // the signal that ended the process, 0 when it exited
-    double window_after_s = -1;  // when the window first showed
-    std::string log, cfg, output, boxes;
-};
-
-// How a run ends besides the close button, and what it starts with.
-struct RunExtras {
-    int quit_signal = 0;  // sent once the window shows and the game has run a moment
-    std::vector<std::pair<std::string, std::string>> env;  // "{dir}" at the start: the run's folder
-    bool retry_without_gl = false;  // set by run_on_own_server
-};
-
-// Copies the binary (and the data beside it, when built) into `dir`, writes system.cfg and runs it
-// on `x` (none: no display). `close_window`: ask the window to close once it shows; otherwise wait
-// for the program to end.
-GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x, bool close_window,
-                 const RunExtras& extras = {}) {
-    e2e_prepare_folder(dir, cfg);
-    E2eGame game(x, dir, extras.env);
-    GameRun r;
-    bool asked = false, signalled = false;
-    auto start = std::chrono::steady_clock::now();
-    auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    while (!game.wait_exit(0)) {
-        if (since_start() > 120) {
-            ADD_FAILURE() << "the game did not end";
-            break;
-        }
-        unsigned long w = x ? x->find() : 0;
-        if (w && r.window_after_s < 0) r.window_after_s = since_start();
-        // The close button works once the start-up has installed its callback: keep asking until
-        // the game has ended.
-        if (close_window && w && x->close(w)) asked = true;
-        if (extras.quit_signal && !signalled && r.window_after_s >= 0 && since_start() > r.window_after_s + 1) {
-            kill(game.pid, extras.quit_signal);
-            signalled = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    if (game.ended && WIFEXITED(game.status)) r.exit_code = WEXITSTATUS(game.status);
-    if (game.ended && WIFSIGNALED(game.status)) r.killed_by = WTERMSIG(game.status);
-    r.log = game.log();
-    r.cfg = read_file(dir.file("system.cfg"));
-    r.output = game.output();
-    r.boxes = game.boxes();
-    // A run whose server refused OpenGL never had a window; run_on_own_server tries again.
-    bool gl_refused = extras.retry_without_gl && r.output.find("OpenGL initialization failed") != std::string::npos;
-    if (close_window && !gl_refused) {
-        EXPECT_TRUE(asked) << "no window titled Solvar";
-    }
-    if (extras.quit_signal && !gl_refused) {
-        EXPECT_TRUE(signalled) << "no window titled Solvar";
-    }
-    return r;
-}
-
-// Every line of `want` appears in `log`, in this order (other lines may stand between).
-void expect_in_order(const std::string& log, const std::vector<std::string>& want) {
-    size_t at = 0;
-    for (const std::string& line : want) {
-        size_t p = log.find(line, at);
-        ASSERT_NE(p, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << log;
-        at = p + line.size();
-    }
-}
-
-}  // namespace
 
 TEST(Startup, BadSettingsAreResetAndTheCloseButtonEndsTheGame) {
     E2eDisplay x(24);
