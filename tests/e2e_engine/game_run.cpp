@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x, bool close_window,
@@ -59,4 +61,8 @@ void expect_in_order(const std::string& log, const std::vector<std::string>& wan
         ASSERT_NE(p, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << log;
         at = p + line.size();
     }
+}
+
+ModeBack::~ModeBack() {
+    if (chmod(path.c_str(), mode) != 0) perror(path.c_str());
 }

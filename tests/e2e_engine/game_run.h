@@ -32,3 +32,11 @@ GameRun run_prepared(const TempDir& dir, const E2eDisplay* x, bool close_window,
 
 // Every line of `want` appears in `log`, in this order (other lines may stand between).
 void expect_in_order(const std::string& log, const std::vector<std::string>& want);
+
+// Puts the mode of `path` back when the test is done with it: a folder left without its write
+// permission could not be cleaned away by a test that does not run as root.
+struct ModeBack {
+    std::string path;
+    unsigned mode;
+    ~ModeBack();
+};
