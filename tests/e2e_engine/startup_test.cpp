@@ -171,6 +171,9 @@ TEST(Startup, DamagedSettingsFilesStartAndAreWrittenBackSane) {
         {"a byte-order mark and CRLF line ends", "\xEF\xBB\xBF[Audio]\r\nMusicVol = 77\r\n[Video]\r\nParticleLimit = 800\r\n",
          "77", "800"},
         {"only NUL bytes", std::string(4096, '\0'), "255", "80"},
+        // What a power loss can leave at a file's end: the lines before the NUL bytes are kept.
+        {"settings ending in NUL bytes", "[Video]\nParticleLimit = 800\n[Audio]\nMusicVol = 17\n" + std::string(8, '\0'),
+         "17", "800"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
