@@ -227,7 +227,7 @@ TEST(PlayerFiles, ANormalUsersModesDecideWhereTheSettingsGo) {
 namespace {
 
 // A table of ten pilots of our own, as the unpacked content of a high-score file. The names do
-// not repeat, so that the file the game packs from it is longer than the part a test keeps.
+// not repeat, so that the file the game packs from it is longer than the 100 bytes the test keeps.
 std::string table_of_pilots() {
     const char* const names[10] = {"ARKWRIGHT", "BELLWEATHR", "CORDOVAN", "DUNMORE", "ESPERANZA",
                                    "FAIRCLOTH", "GUNNARSON", "HOLLOWAY", "IRONSIDES", "JACKLYN"};
