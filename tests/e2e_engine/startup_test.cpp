@@ -1,6 +1,8 @@
 // The real solvar binary, started in a temporary folder on its own virtual X server.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,80 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "game_run.h"
 #include "support/e2e.h"
 #include "support/support.h"
-
-namespace {
-
-struct GameRun {
-    int exit_code = -1000;
-    int killed_by = 0;          // the signal that ended the process, 0 when it exited
-    double window_after_s = -1;  // when the window first showed
-    std::string log, cfg, output, boxes;
-};
-
-// How a run ends besides the close button, and what it starts with.
-struct RunExtras {
-    int quit_signal = 0;  // sent once the window shows and the game has run a moment
-    std::vector<std::pair<std::string, std::string>> env;  // "{dir}" at the start: the run's folder
-    bool retry_without_gl = false;  // set by run_on_own_server
-};
-
-// Copies the binary (and the data beside it, when built) into `dir`, writes system.cfg and runs it
-// on `x` (none: no display). `close_window`: ask the window to close once it shows; otherwise wait
-// for the program to end.
-GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x, bool close_window,
-                 const RunExtras& extras = {}) {
-    e2e_prepare_folder(dir, cfg);
-    E2eGame game(x, dir, extras.env);
-    GameRun r;
-    bool asked = false, signalled = false;
-    auto start = std::chrono::steady_clock::now();
-    auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    while (!game.wait_exit(0)) {
-        if (since_start() > 120) {
-            ADD_FAILURE() << "the game did not end";
-            break;
-        }
-        unsigned long w = x ? x->find() : 0;
-        if (w && r.window_after_s < 0) r.window_after_s = since_start();
-        // The close button works once the start-up has installed its callback: keep asking until
-        // the game has ended.
-        if (close_window && w && x->close(w)) asked = true;
-        if (extras.quit_signal && !signalled && r.window_after_s >= 0 && since_start() > r.window_after_s + 1) {
-            kill(game.pid, extras.quit_signal);
-            signalled = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    if (game.ended && WIFEXITED(game.status)) r.exit_code = WEXITSTATUS(game.status);
-    if (game.ended && WIFSIGNALED(game.status)) r.killed_by = WTERMSIG(game.status);
-    r.log = game.log();
-    r.cfg = read_file(dir.file("system.cfg"));
-    r.output = game.output();
-    r.boxes = game.boxes();
-    // A run whose server refused OpenGL never had a window; run_on_own_server tries again.
-    bool gl_refused = extras.retry_without_gl && r.output.find("OpenGL initialization failed") != std::string::npos;
-    if (close_window && !gl_refused) {
-        EXPECT_TRUE(asked) << "no window titled Solvar";
-    }
-    if (extras.quit_signal && !gl_refused) {
-        EXPECT_TRUE(signalled) << "no window titled Solvar";
-    }
-    return r;
-}
-
-// Every line of `want` appears in `log`, in this order (other lines may stand between).
-void expect_in_order(const std::string& log, const std::vector<std::string>& want) {
-    size_t at = 0;
-    for (const std::string& line : want) {
-        size_t p = log.find(line, at);
-        ASSERT_NE(p, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << log;
-        at = p + line.size();
-    }
-}
-
-}  // namespace
 
 TEST(Startup, BadSettingsAreResetAndTheCloseButtonEndsTheGame) {
     E2eDisplay x(24);
@@ -242,6 +173,9 @@ TEST(Startup, DamagedSettingsFilesStartAndAreWrittenBackSane) {
         {"a byte-order mark and CRLF line ends", "\xEF\xBB\xBF[Audio]\r\nMusicVol = 77\r\n[Video]\r\nParticleLimit = 800\r\n",
          "77", "800"},
         {"only NUL bytes", std::string(4096, '\0'), "255", "80"},
+        // What a power loss can leave at a file's end: the lines before the NUL bytes are kept.
+        {"settings ending in NUL bytes", "[Video]\nParticleLimit = 800\n[Audio]\nMusicVol = 17\n" + std::string(8, '\0'),
+         "17", "800"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,40 +210,69 @@ TEST(Startup, ASilentGameReportsNoMusicAsMissing) {
 
 // One copy per folder: a second start in the same folder takes none of the player's files (a
 // second copy's shut-down wrote its old high-score token over the first one's saved game), says
-// so and ends with 1; a copy killed outright leaves nothing in the way of the next start.
+// so and ends with 1; a copy killed outright leaves nothing in the way of the next start. The lock
+// is the folder's own: a lock file that leads nowhere, or a folder that takes no new file (as a
+// normal user: root makes files anywhere), guarded nothing and both copies ran.
 TEST(Startup, ASecondCopyInTheSameFolderTakesNoFile) {
-    E2eDisplay x(24);
-    ASSERT_TRUE(x.ok());
-    TempDir dir(false);
-    const std::string cfg = "[System]\nLogging = 1\nSkipIntro = 1\n";
-    e2e_prepare_folder(dir, cfg);
-    E2eGame first(&x, dir);
-    ASSERT_TRUE(first.wait_window()) << first.output();
-    const std::string log_before = first.log();
-    ASSERT_NE(log_before.find("0: Launching Solvar..\n"), std::string::npos) << log_before;
+    struct Case {
+        const char* name;
+        const char* lock_link;  // solvar.lock a link to this before the first start
+        bool closed_folder;     // the folder mode 555, resource/ writable, both copies a normal user's
+    } cases[] = {
+        {"a folder as the game makes it", nullptr, false},
+        {"solvar.lock a link into a folder that does not exist", "missing/solvar.lock", false},
+        {"a folder that takes no new file", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            E2eDisplay x(24);
+            ASSERT_TRUE(x.ok());
+            TempDir dir(false);
+            const std::string cfg = "[System]\nLogging = 1\nSkipIntro = 1\n";
+            e2e_prepare_folder(dir, cfg);
+            if (c.lock_link) {
+                ASSERT_EQ(symlink(c.lock_link, dir.file("solvar.lock").c_str()), 0);
+            }
+            const E2eUser user = c.closed_folder ? E2eUser::normal : E2eUser::test;
+            ModeBack folder_back{dir.path, 0700};
+            if (c.closed_folder) {
+                // What the folder must hold already: the log and the files the test reads.
+                for (const char* name : {"system.log", "boxes.txt", "output.txt"}) write_file(dir.file(name), "");
+                ASSERT_TRUE(e2e_give_to_normal_user(dir.path));
+                ASSERT_EQ(chmod(dir.path.c_str(), 0555), 0);
+            }
+            E2eGame first(&x, dir, {}, user);
+            ASSERT_TRUE(first.wait_window()) << first.output();
+            const std::string log_before = first.log();
+            ASSERT_NE(log_before.find("0: Launching Solvar..\n"), std::string::npos) << log_before;
 
-    E2eGame second(&x, dir);
-    ASSERT_TRUE(second.wait_exit(60000)) << "the second copy runs beside the first";
-    EXPECT_EQ(second.exit_code(), 1) << second.output();
-    EXPECT_NE(second.boxes().find("Solvar is already running from this folder."), std::string::npos) << second.boxes();
-    EXPECT_NE(second.output().find("Solvar is already running from this folder."), std::string::npos) << second.output();
-    // Nothing written: the settings as given, the first copy's log only grown, no high-score file.
-    EXPECT_EQ(read_file(dir.file("system.cfg")), cfg);
-    std::string log_after = first.log();
-    EXPECT_EQ(log_after.compare(0, log_before.size(), log_before), 0) << log_after;
-    EXPECT_EQ(log_after.find("Launching Solvar"), log_after.rfind("Launching Solvar")) << log_after;
-    EXPECT_FALSE(file_exists(dir.file("resource/game.qar")));
-    EXPECT_FALSE(first.wait_exit(0)) << "the first copy ended";
+            E2eGame second(&x, dir, {}, user);
+            ASSERT_TRUE(second.wait_exit(60000)) << "the second copy runs beside the first";
+            EXPECT_EQ(second.exit_code(), 1) << second.output();
+            EXPECT_NE(second.boxes().find("Solvar is already running from this folder."), std::string::npos)
+                << second.boxes();
+            EXPECT_NE(second.output().find("Solvar is already running from this folder."), std::string::npos)
+                << second.output();
+            // Nothing written: the settings as given, the first copy's log only grown, no high-score file.
+            EXPECT_EQ(read_file(dir.file("system.cfg")), cfg);
+            std::string log_after = first.log();
+            EXPECT_EQ(log_after.compare(0, log_before.size(), log_before), 0) << log_after;
+            EXPECT_EQ(log_after.find("Launching Solvar"), log_after.rfind("Launching Solvar")) << log_after;
+            EXPECT_FALSE(file_exists(dir.file("resource/game.qar")));
+            EXPECT_FALSE(first.wait_exit(0)) << "the first copy ended";
 
-    kill(first.pid, SIGKILL);
-    ASSERT_TRUE(first.wait_exit(10000));
-    E2eGame third(&x, dir);
-    ASSERT_TRUE(third.wait_window()) << third.output() << third.boxes();
-    EXPECT_TRUE(third.close(60000));
-    EXPECT_EQ(third.exit_code(), 0) << third.output();
-    expect_in_order(third.log(), {"0: Launching Solvar..\n", "0: Game initialized.\n", "0: Solvar exited.\n"});
-    EXPECT_EQ(cfg_values(read_file(dir.file("system.cfg"))).size(), 40u);
-    EXPECT_TRUE(file_exists(dir.file("resource/game.qar")));
+            kill(first.pid, SIGKILL);
+            ASSERT_TRUE(first.wait_exit(10000));
+            E2eGame third(&x, dir, {}, user);
+            ASSERT_TRUE(third.wait_window()) << third.output() << third.boxes();
+            EXPECT_TRUE(third.close(60000));
+            EXPECT_EQ(third.exit_code(), 0) << third.output();
+            expect_in_order(third.log(), {"0: Launching Solvar..\n", "0: Game initialized.\n", "0: Solvar exited.\n"});
+            EXPECT_EQ(cfg_values(read_file(dir.file("system.cfg"))).size(), 40u);
+            EXPECT_TRUE(file_exists(dir.file("resource/game.qar")));
+        }();
+    }
 }
 
 // A window size the display or the OpenGL driver cannot give is cut to what they give and written

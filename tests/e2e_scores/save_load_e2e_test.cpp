@@ -5,6 +5,9 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -47,6 +50,39 @@ std::string table_of_pilots() {
     return t;
 }
 
+// The widths of the titles a first start passes on its way to the map.
+struct Titles {
+    int main_menu = 0, new_game = 0, map = 0;
+};
+
+// From a first start's main menu (no saved game) through NEW GAME and EASY onto the map, then from
+// its back element SAVE/EXIT, until the main menu is back, now with LOAD GAME.
+void new_game_saved_from_the_map(E2eGame& g, Titles* t) {
+    ASSERT_TRUE(g.wait_window()) << g.output();
+    // No saved game: NEW GAME, OPTIONS, TOP TEN, CREDITS, EXIT.
+    ASSERT_TRUE(g.wait_for([&](const Image& img) {
+        return e2e_menu_at(img, 480, 50, {100, 150, 200, 250}) && (t->main_menu = e2e_title_width(img)) > 0;
+    }));
+    ASSERT_TRUE(g.activate("Return", 480, 50, [&](const Image& img) {
+        t->new_game = e2e_title_width(img);
+        return e2e_menu_at(img, 480, 50, {100}) && t->new_game > 0 && t->new_game != t->main_menu;
+    }));
+    ASSERT_TRUE(g.move("Down", 480, 100, {50}));  // EASY
+    ASSERT_TRUE(g.activate("Return", 480, 100, [&](const Image& img) {
+        t->map = e2e_title_width(img);
+        return e2e_menu_at(img, 480, 50, {100}) && red(img, 55, 374) && t->map != t->new_game;
+    }, 60000, "e2e_scores_map.png"));
+    // The map's back element: the give-up question, NO preselected; SAVE/EXIT below it.
+    ASSERT_TRUE(g.activate("Escape", 480, 50, [&](const Image& img) {
+        return e2e_menu_at(img, 480, 50, {100, 150}) && e2e_title_width(img) != t->map;
+    }));
+    ASSERT_TRUE(g.move("Down", 480, 100, {50, 150}, "e2e_scores_save_exit.png"));
+    // Saved, the run ends on the main menu, now with LOAD GAME.
+    ASSERT_TRUE(g.activate("Return", 480, 100, [&](const Image& img) {
+        return e2e_menu_at(img, 480, 50, {100, 150, 200, 250, 300}) && e2e_title_width(img) == t->main_menu;
+    })) << g.log();
+}
+
 }  // namespace
 
 TEST(SavedGameEndToEnd, SaveExitFromTheMapThenLoadGameInASecondStart) {
@@ -62,32 +98,10 @@ TEST(SavedGameEndToEnd, SaveExitFromTheMapThenLoadGameInASecondStart) {
     write_file(game_qar, "slh." + table_of_pilots());
 
     std::string first_run, first_table;
-    int map_title = 0, main_title = 0, new_game_title = 0;
+    Titles titles;
     {
         E2eGame g(&x, dir);
-        ASSERT_TRUE(g.wait_window()) << g.output();
-        // No saved game: NEW GAME, OPTIONS, TOP TEN, CREDITS, EXIT.
-        ASSERT_TRUE(g.wait_for([&](const Image& img) {
-            return e2e_menu_at(img, 480, 50, {100, 150, 200, 250}) && (main_title = e2e_title_width(img)) > 0;
-        }));
-        ASSERT_TRUE(g.activate("Return", 480, 50, [&](const Image& img) {
-            new_game_title = e2e_title_width(img);
-            return e2e_menu_at(img, 480, 50, {100}) && new_game_title > 0 && new_game_title != main_title;
-        }));
-        ASSERT_TRUE(g.move("Down", 480, 100, {50}));  // EASY
-        ASSERT_TRUE(g.activate("Return", 480, 100, [&](const Image& img) {
-            map_title = e2e_title_width(img);
-            return e2e_menu_at(img, 480, 50, {100}) && red(img, 55, 374) && map_title != new_game_title;
-        }, 60000, "e2e_scores_map.png"));
-        // The map's back element: the give-up question, NO preselected; SAVE/EXIT below it.
-        ASSERT_TRUE(g.activate("Escape", 480, 50, [&](const Image& img) {
-            return e2e_menu_at(img, 480, 50, {100, 150}) && e2e_title_width(img) != map_title;
-        }));
-        ASSERT_TRUE(g.move("Down", 480, 100, {50, 150}, "e2e_scores_save_exit.png"));
-        // Saved, the run ends on the main menu, now with LOAD GAME.
-        ASSERT_TRUE(g.activate("Return", 480, 100, [&](const Image& img) {
-            return e2e_menu_at(img, 480, 50, {100, 150, 200, 250, 300}) && e2e_title_width(img) == main_title;
-        })) << g.log();
+        ASSERT_NO_FATAL_FAILURE(new_game_saved_from_the_map(g, &titles));
         EXPECT_TRUE(file_exists(snapshot));
         ASSERT_TRUE(g.close(60000));
         EXPECT_EQ(g.exit_code(), 0);
@@ -116,16 +130,16 @@ TEST(SavedGameEndToEnd, SaveExitFromTheMapThenLoadGameInASecondStart) {
         // NEW GAME, then LOAD GAME, there while a saved game exists.
         ASSERT_TRUE(g.wait_for([](const Image& img) { return e2e_menu_at(img, 480, 50, {100, 150, 200, 250, 300}); }));
         ASSERT_TRUE(g.move("Down", 480, 100, {50, 150}, "e2e_scores_load_game.png"));
-        ASSERT_TRUE(g.activate("Return", 480, 100, [&](const Image& img) { return on_map(img, map_title); }, 60000,
+        ASSERT_TRUE(g.activate("Return", 480, 100, [&](const Image& img) { return on_map(img, titles.map); }, 60000,
                                "e2e_scores_loaded_map.png"));
         EXPECT_FALSE(file_exists(snapshot)) << "the loaded saved game is still there";
         // Saved again from the map it was loaded onto: the same run.
         ASSERT_TRUE(g.activate("Escape", 480, 50, [&](const Image& img) {
-            return e2e_menu_at(img, 480, 50, {100, 150}) && e2e_title_width(img) != map_title;
+            return e2e_menu_at(img, 480, 50, {100, 150}) && e2e_title_width(img) != titles.map;
         }));
         ASSERT_TRUE(g.move("Down", 480, 100, {50, 150}));
         ASSERT_TRUE(g.activate("Return", 480, 100, [&](const Image& img) {
-            return e2e_menu_at(img, 480, 50, {100, 150, 200, 250, 300}) && e2e_title_width(img) == main_title;
+            return e2e_menu_at(img, 480, 50, {100, 150, 200, 250, 300}) && e2e_title_width(img) == titles.main_menu;
         })) << g.log();
         ASSERT_TRUE(g.close(60000));
         second_run = unpacked(snapshot);
@@ -140,4 +154,44 @@ TEST(SavedGameEndToEnd, SaveExitFromTheMapThenLoadGameInASecondStart) {
     EXPECT_NE(second_run.substr(62), first_run.substr(62)) << "a new token";
     EXPECT_EQ(second_table.substr(0, 160), first_table.substr(0, 160));
     EXPECT_EQ(read_file(dir.file("boxes.txt")), "");
+}
+
+// What a stopped save, or anything else, left at resource/snapshot.tmp when the player saves: a
+// link is never written through (the saved game went into the file it led to, and the link then
+// stood as resource/snapshot.qar), a FIFO is never opened (SAVE/EXIT waited on it for ever).
+TEST(SavedGameEndToEnd, ALeftoverAtTheTemporaryNameIsNeitherWrittenThroughNorWaitedOn) {
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, nullptr), 0);  // to read the packed files
+    struct Case {
+        const char* name;
+        bool fifo;  // else a link to a file outside the folder
+    } cases[] = {{"a link to a file outside the folder", false}, {"a FIFO", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            E2eDisplay x;
+            ASSERT_TRUE(x.ok());
+            TempDir dir(false), outside(false);
+            e2e_prepare_folder(dir, "[System]\nSkipIntro = 1\nFirstRun = 1\nLogging = 1\n[Audio]\nEnable = 0\n[Controls]\nUseMouse = 0\n");
+            const std::string tmp = dir.file("resource/snapshot.tmp"), snapshot = dir.file("resource/snapshot.qar");
+            const std::string notes = outside.file("notes.txt"), mine = "the player's own notes\n";
+            write_file(notes, mine);
+            if (c.fifo) {
+                ASSERT_EQ(mkfifo(tmp.c_str(), 0644), 0);
+            } else {
+                ASSERT_EQ(symlink(notes.c_str(), tmp.c_str()), 0);
+            }
+            E2eGame g(&x, dir);
+            Titles titles;
+            ASSERT_NO_FATAL_FAILURE(new_game_saved_from_the_map(g, &titles));
+            ASSERT_TRUE(g.close(60000));
+            EXPECT_EQ(g.exit_code(), 0) << g.output();
+            struct stat st;
+            ASSERT_EQ(lstat(snapshot.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << "resource/snapshot.qar is not a plain file";
+            EXPECT_EQ(unpacked(snapshot).size(), 78u);
+            EXPECT_EQ(read_file(notes), mine);
+            EXPECT_NE(lstat(tmp.c_str(), &st), 0) << "something still stands at resource/snapshot.tmp";
+            EXPECT_NE(g.log().find("Game saved successfully."), std::string::npos) << g.log();
+        }();
+    }
 }

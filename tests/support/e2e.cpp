@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -162,7 +164,26 @@ void e2e_prepare_folder(const TempDir& dir, const std::string& cfg) {
     chmod(dir.file("bin/xmessage").c_str(), 0755);
 }
 
-E2eGame::E2eGame(const E2eDisplay* xd, const TempDir& d, const std::vector<std::pair<std::string, std::string>>& env)
+// nobody: a user that owns no file of the system.
+constexpr uid_t kNobody = 65534;
+
+uid_t e2e_normal_uid() { return geteuid() == 0 ? kNobody : geteuid(); }
+gid_t e2e_normal_gid() { return geteuid() == 0 ? static_cast<gid_t>(kNobody) : getegid(); }
+
+static bool s_chown_failed = false;
+static int give_one(const char* path, const struct stat*, int, struct FTW*) {
+    if (lchown(path, e2e_normal_uid(), e2e_normal_gid()) != 0) s_chown_failed = true;
+    return 0;
+}
+
+bool e2e_give_to_normal_user(const std::string& path) {
+    if (geteuid() != 0) return true;  // the test's own files already
+    s_chown_failed = false;
+    return nftw(path.c_str(), give_one, 16, FTW_PHYS) == 0 && !s_chown_failed;
+}
+
+E2eGame::E2eGame(const E2eDisplay* xd, const TempDir& d, const std::vector<std::pair<std::string, std::string>>& env,
+                 E2eUser user)
     : x(xd), dir(d) {
     std::string out_path = dir.file("output.txt");
     std::string exe = dir.file("solvar");
@@ -181,6 +202,13 @@ E2eGame::E2eGame(const E2eDisplay* xd, const TempDir& d, const std::vector<std::
             std::string v = kv.second;
             if (v.compare(0, 5, "{dir}") == 0) v = dir.path + v.substr(5);
             setenv(kv.first.c_str(), v.c_str(), 1);
+        }
+        if (user == E2eUser::normal && geteuid() == 0) {
+            // The groups first: once the user is nobody, root's groups could no longer be dropped.
+            uid_t uid = e2e_normal_uid();
+            gid_t gid = e2e_normal_gid();
+            setenv("HOME", dir.path.c_str(), 1);
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(125);
         }
         if (chdir("/") != 0) _exit(126);  // the game finds its folder itself
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));

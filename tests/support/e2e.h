@@ -50,9 +50,20 @@ struct E2eWhere {
 // as given (none when empty), message boxes written to boxes.txt instead of waiting for a click.
 void e2e_prepare_folder(const TempDir& dir, const std::string& cfg);
 
+// Who the game runs as. Root reads and writes any file whatever its mode, so the cases about the
+// modes a player sets run the game as a normal user: nobody when the test runs as root, the
+// test's own user otherwise.
+enum class E2eUser { test, normal };
+// The user and group of E2eUser::normal.
+uid_t e2e_normal_uid();
+gid_t e2e_normal_gid();
+// Gives the tree at `path` (links themselves, not what they lead to) to that user, so that a game
+// run as it may write there as a player may in a folder of their own. True when all of it is.
+bool e2e_give_to_normal_user(const std::string& path);
+
 // The game running from `dir`, started by the constructor, killed by the destructor when it is
 // still running. `x` null: started without a display. `env`: more variables for the game;
-// "{dir}" at the start of a value stands for the folder.
+// "{dir}" at the start of a value stands for the folder. As E2eUser::normal its HOME is the folder.
 struct E2eGame {
     const E2eDisplay* x;
     const TempDir& dir;
@@ -61,7 +72,8 @@ struct E2eGame {
     bool ended = false;
     unsigned long window = 0;
     int shots = 0;
-    E2eGame(const E2eDisplay* x, const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& env = {});
+    E2eGame(const E2eDisplay* x, const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& env = {},
+            E2eUser user = E2eUser::test);
     ~E2eGame();
     E2eGame(const E2eGame&) = delete;
     E2eGame& operator=(const E2eGame&) = delete;

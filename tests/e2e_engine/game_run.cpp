@@ -1,0 +1,68 @@
+#include "game_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x, bool close_window,
+                 const RunExtras& extras) {
+    e2e_prepare_folder(dir, cfg);
+    return run_prepared(dir, x, close_window, extras);
+}
+
+GameRun run_prepared(const TempDir& dir, const E2eDisplay* x, bool close_window, const RunExtras& extras) {
+    E2eGame game(x, dir, extras.env, extras.user);
+    GameRun r;
+    bool asked = false, signalled = false;
+    auto start = std::chrono::steady_clock::now();
+    auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    while (!game.wait_exit(0)) {
+        if (since_start() > 120) {
+            ADD_FAILURE() << "the game did not end";
+            break;
+        }
+        unsigned long w = x ? x->find() : 0;
+        if (w && r.window_after_s < 0) r.window_after_s = since_start();
+        // The close button works once the start-up has installed its callback: keep asking until
+        // the game has ended.
+        if (close_window && w && x->close(w)) asked = true;
+        if (extras.quit_signal && !signalled && r.window_after_s >= 0 && since_start() > r.window_after_s + 1) {
+            kill(game.pid, extras.quit_signal);
+            signalled = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (game.ended && WIFEXITED(game.status)) r.exit_code = WEXITSTATUS(game.status);
+    if (game.ended && WIFSIGNALED(game.status)) r.killed_by = WTERMSIG(game.status);
+    r.log = game.log();
+    r.cfg = read_file(dir.file("system.cfg"));
+    r.output = game.output();
+    r.boxes = game.boxes();
+    // A run whose server refused OpenGL never had a window; run_on_own_server tries again.
+    bool gl_refused = extras.retry_without_gl && r.output.find("OpenGL initialization failed") != std::string::npos;
+    if (close_window && !gl_refused) {
+        EXPECT_TRUE(asked) << "no window titled Solvar";
+    }
+    if (extras.quit_signal && !gl_refused) {
+        EXPECT_TRUE(signalled) << "no window titled Solvar";
+    }
+    return r;
+}
+
+void expect_in_order(const std::string& log, const std::vector<std::string>& want) {
+    size_t at = 0;
+    for (const std::string& line : want) {
+        size_t p = log.find(line, at);
+        ASSERT_NE(p, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << log;
+        at = p + line.size();
+    }
+}
+
+ModeBack::~ModeBack() {
+    if (chmod(path.c_str(), mode) != 0) perror(path.c_str());
+}

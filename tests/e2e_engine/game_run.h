@@ -1,0 +1,42 @@
+// One start of the real solvar binary to its end, for the engine's end-to-end tests.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/e2e.h"
+#include "support/support.h"
+
+struct GameRun {
+    int exit_code = -1000;
+    int killed_by = 0;          // the signal that ended the process, 0 when it exited
+    double window_after_s = -1;  // when the window first showed
+    std::string log, cfg, output, boxes;
+};
+
+// How a run ends besides the close button, and what it starts with.
+struct RunExtras {
+    int quit_signal = 0;  // sent once the window shows and the game has run a moment
+    std::vector<std::pair<std::string, std::string>> env;  // "{dir}" at the start: the run's folder
+    bool retry_without_gl = false;  // set by run_on_own_server
+    E2eUser user = E2eUser::test;
+};
+
+// Copies the binary (and the data beside it, when built) into `dir`, writes system.cfg and runs it
+// on `x` (none: no display). `close_window`: ask the window to close once it shows; otherwise wait
+// for the program to end.
+GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x, bool close_window,
+                 const RunExtras& extras = {});
+// The same in a folder that e2e_prepare_folder has made and the test has set up further.
+GameRun run_prepared(const TempDir& dir, const E2eDisplay* x, bool close_window, const RunExtras& extras = {});
+
+// Every line of `want` appears in `log`, in this order (other lines may stand between).
+void expect_in_order(const std::string& log, const std::vector<std::string>& want);
+
+// Puts the mode of `path` back when the test is done with it: a folder left without its write
+// permission could not be cleaned away by a test that does not run as root.
+struct ModeBack {
+    std::string path;
+    unsigned mode;
+    ~ModeBack();
+};
