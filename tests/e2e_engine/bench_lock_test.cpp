@@ -68,6 +68,7 @@ TEST(Benchmarks, ASecondOneInTheSameFolderSaysSoAndEnds) {
         const std::string out = dir.file("output.txt");
         pid_t pid = fork();
         if (pid == 0) {
+            setpgid(0, 0);  // with the box it may start, ended as one group
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
@@ -84,13 +85,10 @@ TEST(Benchmarks, ASecondOneInTheSameFolderSaysSoAndEnds) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        kill(-pid, SIGKILL);
+        if (!ended) waitpid(pid, nullptr, 0);
         kill(holder, SIGKILL);
         waitpid(holder, nullptr, 0);
-        std::system(("pkill -f '" + dir.file("bin/xmessage") + "'").c_str());
         const std::string said = read_file(out);
         ASSERT_TRUE(ended) << "it waits: " << read_file(dir.file("boxes.txt")) << said;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
