@@ -66,3 +66,8 @@ void expect_in_order(const std::string& log, const std::vector<std::string>& wan
 ModeBack::~ModeBack() {
     if (chmod(path.c_str(), mode) != 0) perror(path.c_str());
 }
+
+bool e2e_give_closable_folder(const TempDir& dir) {
+    for (const char* name : {"system.log", "boxes.txt", "output.txt"}) write_file(dir.file(name), "");
+    return e2e_give_to_normal_user(dir.path);
+}

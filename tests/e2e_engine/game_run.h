@@ -40,3 +40,7 @@ struct ModeBack {
     unsigned mode;
     ~ModeBack();
 };
+
+// Gives a prepared folder to the normal user with what it must hold already before it is made
+// one that takes no new file: the log, and the files the test reads the output and boxes from.
+bool e2e_give_closable_folder(const TempDir& dir);

@@ -199,10 +199,7 @@ TEST(PlayerFiles, ANormalUsersModesDecideWhereTheSettingsGo) {
             TempDir dir(false);
             const std::string cfg = "[Audio]\nMusicVol = 17\n[System]\nLogging = 1\nSkipIntro = 1\n";
             e2e_prepare_folder(dir, cfg);
-            // What a folder that takes no new file must hold already: the log, and the files the
-            // test reads the game's output and boxes from.
-            for (const char* name : {"system.log", "boxes.txt", "output.txt"}) write_file(dir.file(name), "");
-            ASSERT_TRUE(e2e_give_to_normal_user(dir.path));
+            ASSERT_TRUE(e2e_give_closable_folder(dir));
             ModeBack cfg_back{dir.file("system.cfg"), 0644}, folder_back{dir.path, 0700};
             ASSERT_EQ(chmod(dir.file("system.cfg").c_str(), c.cfg_mode), 0);
             ASSERT_EQ(chmod(dir.path.c_str(), c.folder_mode), 0);

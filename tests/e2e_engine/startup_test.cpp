@@ -237,9 +237,7 @@ TEST(Startup, ASecondCopyInTheSameFolderTakesNoFile) {
             const E2eUser user = c.closed_folder ? E2eUser::normal : E2eUser::test;
             ModeBack folder_back{dir.path, 0700};
             if (c.closed_folder) {
-                // What the folder must hold already: the log and the files the test reads.
-                for (const char* name : {"system.log", "boxes.txt", "output.txt"}) write_file(dir.file(name), "");
-                ASSERT_TRUE(e2e_give_to_normal_user(dir.path));
+                ASSERT_TRUE(e2e_give_closable_folder(dir));
                 ASSERT_EQ(chmod(dir.path.c_str(), 0555), 0);
             }
             E2eGame first(&x, dir, {}, user);
