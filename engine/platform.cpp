@@ -147,6 +147,30 @@ std::string plat_fd_name(int fd, const std::string& made_as) {
     return access(name.c_str(), F_OK) == 0 ? name : made_as;
 }
 
+int plat_open_plain_read(const char* path) {
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, for ever.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* plat_fopen_write_nowait(const char* path) {
+    // A FIFO with no reader fails at once (ENXIO) instead of holding up the start.
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "w");
+    if (!f) close(fd);
+    return f;
+}
+
 int plat_sync_fd(int fd) {
     int r = fsync(fd);
     // A file system that cannot sync has nothing to flush.

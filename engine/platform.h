@@ -3,6 +3,7 @@
 // box, the quit signals, the one-copy-per-folder lock and putting a file on disk.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Milliseconds from a monotonic clock, wrapping at 2^32 (unsigned differences stay right).
@@ -59,6 +60,12 @@ int plat_create_new(const char* path, std::string* made = nullptr);
 // A name that opens the very file `fd` is open on, whatever happens to the name it was made under:
 // for the library calls that take a file name.
 std::string plat_fd_name(int fd, const std::string& made_as);
+
+// Opens a plain file to read (close-on-exec), through any links, without waiting on what is not
+// one: a FIFO, a device or a folder at the name gives -1 (errno EINVAL), as a missing file does.
+int plat_open_plain_read(const char* path);
+// fopen(path, "w") that never waits on a FIFO with nobody reading it (it fails instead).
+FILE* plat_fopen_write_nowait(const char* path);
 
 // Puts the file's data on disk: 0 once it is there (also on a file system with nothing to flush).
 int plat_sync_file(const char* path);

@@ -124,8 +124,13 @@ enum FileRead { FILE_MISSING, FILE_READ, FILE_UNUSABLE };
 // Reads the whole file; one that cannot be read to its end, is too large or is not text is unusable.
 FileRead read_file(const char* name, std::string* out) {
     out->clear();
-    FILE* f = std::fopen(name, "rb");
-    if (!f) return FILE_MISSING;
+    // Only a plain file is a settings file: a FIFO at the name would hold up the start for ever.
+    int fd = plat_open_plain_read(name);
+    FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return FILE_MISSING;
+    }
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
     ok = size >= 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;

@@ -25,13 +25,17 @@ int create_new(const char* path, std::string* made) { return plat_create_new(pat
 // The bytes as they are on disk (the packing included), flushed and put on disk, in a new file of
 // its own; a copy that stops half way is removed.
 int plain_copy(const char* from, const char* to) {
-    FILE* in = std::fopen(from, "rb");
-    if (!in) return -1;
+    int from_fd = plat_open_plain_read(from);
+    FILE* in = from_fd >= 0 ? fdopen(from_fd, "rb") : nullptr;
+    if (!in) {
+        if (from_fd >= 0) close(from_fd);
+        return -1;
+    }
     int fd = plat_create_new(to);
     FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!out && fd >= 0) {
         close(fd);
-        std::remove(to);
+        unlink(to);
     }
     bool ok = out != nullptr;
     char buf[4096];
@@ -66,7 +70,12 @@ const StoreOps& store_ops() { return *s_ops; }
 int32_t store_read(const char* path, size_t max, std::vector<uint8_t>* out) {
     out->clear();
     packfile_password(nullptr);
-    PACKFILE* f = s_ops->open(path, "rp");
+    // Only a plain file is read (a FIFO would hold up the read for ever), and the library reads the
+    // very file that was checked.
+    int fd = plat_open_plain_read(path);
+    if (fd < 0) return 0;
+    PACKFILE* f = s_ops->open(plat_fd_name(fd, path).c_str(), "rp");
+    close(fd);
     if (!f) return 0;
     while (out->size() < max) {
         int c = pack_getc(f);

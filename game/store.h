@@ -36,8 +36,8 @@ const StoreOps& store_ops();
 // the close, so the read-back is what proves the file. A file that fails is removed.
 int32_t store_write(const char* path, const uint8_t* data, size_t size, std::string* made);
 
-// Reads at most max bytes of the packed file: 0 when it does not open (missing, a folder, no
-// packed-file signature).
+// Reads at most max bytes of the packed file: 0 when it does not open (missing, not a plain file
+// such as a folder or a FIFO, no packed-file signature).
 int32_t store_read(const char* path, size_t max, std::vector<uint8_t>* out);
 
 enum StoreRotation : uint8_t { STORE_ROTATED = 0, STORE_BACKUP_FAILED, STORE_REPLACE_FAILED };

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "engine/msg.h"
+#include "engine/platform.h"
 #include "engine/settings.h"
 #include "support/support.h"
 
@@ -14,7 +17,7 @@ struct LogTest : testing::Test {
     void SetUp() override { g_test_boxes.clear(); }
     void open_log(uint8_t mode) {
         g_cfg_logging = mode;
-        g_log_file = fopen("system.log", "w");
+        g_log_file = plat_fopen_write_nowait("system.log");
     }
     std::string close_log() {
         if (g_log_file) fclose(g_log_file);
@@ -93,4 +96,36 @@ TEST_F(LogTest, FatalCleansUpAndExitsWithOne) {
         ASSERT_NE(p, std::string::npos) << "missing or out of order: " << line << log;
         at = p;
     }
+}
+
+namespace {
+
+void open_fifo_log() {
+    alarm(30);  // an open that waits ends the child by SIGALRM
+    _exit(plat_fopen_write_nowait("system.log") ? 3 : 0);
+}
+
+}  // namespace
+
+// The log is opened as it always was (cut, or the file a link leads to written), but a FIFO at
+// its name with nobody reading it fails the open instead of holding up the start for ever.
+TEST_F(LogTest, TheLogOpensAsBeforeButNeverWaitsOnAFifo) {
+    write_file("system.log", "an earlier run's log\n");
+    FILE* f = plat_fopen_write_nowait("system.log");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new\n", f);
+    std::fclose(f);
+    EXPECT_EQ(read_file("system.log"), "new\n");
+    unlink("system.log");
+    TempDir elsewhere(false);
+    ASSERT_EQ(symlink(elsewhere.file("kept.log").c_str(), "system.log"), 0);
+    f = plat_fopen_write_nowait("system.log");
+    ASSERT_NE(f, nullptr);
+    std::fputs("through the link\n", f);
+    std::fclose(f);
+    EXPECT_EQ(read_file(elsewhere.file("kept.log")), "through the link\n");
+    unlink("system.log");
+    ASSERT_EQ(mkfifo("system.log", 0644), 0);
+    EXPECT_EQ(run_in_child(open_fifo_log), 0) << "opened (3) or waited (-14)";
+    unlink("system.log");
 }

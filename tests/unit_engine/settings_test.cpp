@@ -547,3 +547,28 @@ TEST_F(SettingsTest, AsANormalUserAReadOnlyFileStaysAndAFolderThatTakesNoFileIsW
     }
     if (geteuid() == 0 && chown(dir.path.c_str(), 0, 0) != 0) {}
 }
+
+namespace {
+
+void load_and_save_over_a_fifo() {
+    alarm(30);  // a read or write that waits ends the child by SIGALRM
+    settings_load();
+    g_cfg_music_vol = 12;
+    settings_save();
+    _exit(0);
+}
+
+}  // namespace
+
+// A FIFO standing as system.cfg is no settings file: the start reads the defaults instead of
+// waiting for a writer for ever, and the save puts a plain file in its place.
+TEST_F(SettingsTest, AFifoAtTheSettingsNameHoldsUpNeitherTheStartNorTheSave) {
+    ASSERT_EQ(mkfifo("system.cfg", 0644), 0);
+    EXPECT_EQ(run_in_child(load_and_save_over_a_fifo), 0) << "waited (-14)";
+    struct stat st;
+    ASSERT_EQ(lstat("system.cfg", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    auto cfg = cfg_values(read_file("system.cfg"));
+    EXPECT_EQ(cfg.size(), 40u);
+    EXPECT_EQ(cfg["Audio.MusicVol"], "12");
+}

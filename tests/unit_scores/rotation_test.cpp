@@ -322,6 +322,36 @@ const LeftoverCase kLeftovers[] = {
 INSTANTIATE_TEST_SUITE_P(AtEachName, Leftovers, testing::ValuesIn(kLeftovers),
                          [](const testing::TestParamInfo<LeftoverCase>& i) { return std::string(i.param.name); });
 
+// A FIFO standing as a file the game reads, the high scores or the saved game, reads as no
+// file: neither the start nor LOAD GAME waits on it for ever, and the next save puts a plain
+// file in its place.
+const char* s_fifo_at;
+
+void read_and_save_over_a_fifo() {
+    alarm(30);  // a read that waits ends the child by SIGALRM
+    bool scores = std::strcmp(s_fifo_at, "resource/game.qar") == 0;
+    if (scores) {
+        hiscore_load();
+        hiscore_set_entry(0, "NEW", 99999, 5);
+        _exit(hiscore_save() ? 0 : 3);
+    }
+    _exit(snapshot_load() ? 4 : snapshot_save() ? 0 : 3);
+}
+
+TEST_F(Rotation, AFifoAtTheMainNameIsReadAsNoFileAndReplaced) {
+    for (const char* at : {"resource/game.qar", "resource/snapshot.qar"}) {
+        SCOPED_TRACE(at);
+        previous_state();
+        ASSERT_EQ(unlink(at), 0);
+        ASSERT_EQ(mkfifo(at, 0644), 0);
+        s_fifo_at = at;
+        EXPECT_EQ(run_in_child(read_and_save_over_a_fifo), 0) << "waited (-14), loaded (4) or not saved (3)";
+        struct stat st;
+        ASSERT_EQ(lstat(at, &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << at << " is not a plain file";
+    }
+}
+
 // Killing the process before each step in turn, on a disk with links and on one without, and
 // after an earlier save was stopped before its high-score step.
 enum KillWhat { KILL_SCORES, KILL_GAME_SAVE, KILL_GAME_LOAD };
