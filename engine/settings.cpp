@@ -419,8 +419,10 @@ void settings_save() {
              overwrite(file, bytes, old);
         if (file >= 0) close(file);
     } else if (ok) {
-        // Where the system lets it (the owner as root; the group one is in), as the mode.
-        if (exists && fchown(fd, old_st.st_uid, old_st.st_gid) != 0) {}
+        // Where the system lets it (the owner as root; a group one is in), and then the mode: a
+        // change of owner clears the set-id bits.
+        if (exists && fchown(fd, old_st.st_uid, static_cast<gid_t>(-1)) != 0) {}
+        if (exists && fchown(fd, static_cast<uid_t>(-1), old_st.st_gid) != 0) {}
         if (exists && fchmod(fd, old_st.st_mode & 07777) != 0) {}
         ok = plat_sync_fd(fd) == 0 && s_replace(tmp.c_str(), target.c_str()) == 0;
     }
