@@ -1,6 +1,5 @@
 // A file a save replaces keeps its owner, group and mode: a run as root over a player's high
 // scores or saved game left them root's, and a normal user's save gave them the default mode.
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +31,7 @@ void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
 const OwnerCase* s_case;
 
 void save_in_child() {
-    if (s_case->normal_user && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-        _exit(4);
+    if (s_case->normal_user && !become_normal_user()) _exit(4);
     install_faults(s_case->faults);
     _exit((s_case->snapshot ? snapshot_save() : hiscore_save()) ? 0 : 3);
 }
