@@ -129,7 +129,7 @@ int32_t hiscore_save() {
     uint8_t bytes[HISCORE_FILE_SIZE];
     hiscore_encode(f, bytes);
     std::string tmp;
-    if (!store_write(kTmp, bytes, sizeof bytes, &tmp)) {
+    if (!store_write(kTmp, bytes, sizeof bytes, &tmp, kMain)) {
         msg_output(MSG_ERROR, "Unable to save high scores - temp creation error!\n");
         return 0;
     }

@@ -115,7 +115,7 @@ int32_t snapshot_save() {
     uint8_t bytes[SNAPSHOT_FILE_SIZE];
     snapshot_encode(r, bytes);
     std::string tmp;
-    if (!store_write(kTmp, bytes, sizeof bytes, &tmp)) {
+    if (!store_write(kTmp, bytes, sizeof bytes, &tmp, kMain)) {
         msg_output(MSG_INFO, "Unable to save game.\n");
         return fail();
     }

@@ -18,7 +18,7 @@ struct StoreOps {
     int (*sync)(int fd, const char* path);                  // 0 once the file's data is on disk
     int (*exists)(const char* path);                        // non-zero for a plain file
     int (*link)(const char* from, const char* to);          // the system's link: 0, or -1 and errno
-    int (*copy)(const char* from, const char* to);          // 0 once `to` holds from's bytes, on disk
+    int (*copy)(const char* from, const char* to);          // 0 once `to` holds from's bytes, owner and mode, on disk
     int (*rename)(const char* from, const char* to);        // 0 ok; replaces an existing file
     int (*remove)(const char* path);                        // 0 ok
 };
@@ -33,8 +33,11 @@ const StoreOps& store_ops();
 // left there is removed unopened; beside a folder standing there, under a name of its own, given
 // in *made), puts it on disk and reads it back: 1 only when the file then holds exactly these
 // bytes. The library reports a failed write only when its buffer is flushed, and not at all from
-// the close, so the read-back is what proves the file. A file that fails is removed.
-int32_t store_write(const char* path, const uint8_t* data, size_t size, std::string* made);
+// the close, so the read-back is what proves the file. A file that fails is removed. With
+// `replaces` a plain file (not a link), the new file gets its owner, group and mode, as far as the
+// system lets the runner give them (all of them as root), so that the move leaves them as they were.
+int32_t store_write(const char* path, const uint8_t* data, size_t size, std::string* made,
+                    const char* replaces = nullptr);
 
 // Reads at most max bytes of the packed file: 0 when it does not open (missing, not a plain file
 // such as a folder or a FIFO, no packed-file signature).

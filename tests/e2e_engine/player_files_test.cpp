@@ -2,7 +2,6 @@
 // its temporary names, a link at system.cfg, modes the player set, a damaged high-score file with
 // nowhere to keep it) and where its saves then go.
 #include <allegro.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,14 +46,7 @@ std::string link_text(const std::string& path) {
 // under a name of its own and left it behind shows here.
 std::vector<std::string> names_beside(const std::string& path) {
     size_t slash = path.rfind('/');
-    std::string dir = path.substr(0, slash), base = path.substr(slash + 1);
-    std::vector<std::string> out;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name).compare(0, base.size(), base) == 0) out.push_back(e->d_name);
-        closedir(d);
-    }
-    return out;
+    return folder_names(path.substr(0, slash), path.substr(slash + 1));
 }
 
 // The high-score file reads whole, as the game's start-up reads it.

@@ -195,3 +195,43 @@ TEST(SavedGameEndToEnd, ALeftoverAtTheTemporaryNameIsNeitherWrittenThroughNorWai
         }();
     }
 }
+
+// A run as root (sudo) that saves over the player's saved game leaves it, and the high scores
+// saved with it, the player's with their mode (they became root's, readable by all).
+TEST(SavedGameEndToEnd, ARootRunSavingOverAPlayersSavedGameLeavesItTheirs) {
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, nullptr), 0);  // to read the packed files
+    E2eDisplay x;
+    ASSERT_TRUE(x.ok());
+    TempDir dir(false);
+    e2e_prepare_folder(dir, "[System]\nSkipIntro = 1\nFirstRun = 1\nLogging = 1\n[Audio]\nEnable = 0\n[Controls]\nUseMouse = 0\n");
+    const std::string game_qar = dir.file("resource/game.qar"), snapshot = dir.file("resource/snapshot.qar");
+    write_file(game_qar, "slh." + table_of_pilots());
+    // Any file at the name offers LOAD GAME; NEW GAME and SAVE/EXIT then replace it.
+    write_file(snapshot, "slh." + std::string(78, '\x01'));
+    for (const char* name : {"system.log", "boxes.txt", "output.txt"}) write_file(dir.file(name), "");
+    ASSERT_TRUE(e2e_give_to_normal_user(dir.path));
+    ASSERT_EQ(chmod(game_qar.c_str(), 0640), 0);
+    ASSERT_EQ(chmod(snapshot.c_str(), 0600), 0);
+
+    E2eGame g(&x, dir);
+    Titles titles;
+    ASSERT_NO_FATAL_FAILURE(new_game_saved_from_the_map(g, &titles));
+    ASSERT_TRUE(g.close(60000));
+    EXPECT_EQ(g.exit_code(), 0) << g.output();
+    EXPECT_NE(g.log().find("Game saved successfully."), std::string::npos) << g.log();
+    EXPECT_EQ(unpacked(snapshot).size(), 78u);
+    EXPECT_NE(unpacked(snapshot), std::string(78, '\x01'));
+    const struct {
+        std::string path;
+        unsigned mode;
+    } files[] = {{snapshot, 0600}, {game_qar, 0640}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.path);
+        struct stat st;
+        ASSERT_EQ(lstat(f.path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, e2e_normal_uid());
+        EXPECT_EQ(st.st_gid, e2e_normal_gid());
+        EXPECT_EQ(st.st_mode & 07777, f.mode) << std::oct << (st.st_mode & 07777);
+    }
+}

@@ -8,7 +8,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <ftw.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -204,11 +203,8 @@ E2eGame::E2eGame(const E2eDisplay* xd, const TempDir& d, const std::vector<std::
             setenv(kv.first.c_str(), v.c_str(), 1);
         }
         if (user == E2eUser::normal && geteuid() == 0) {
-            // The groups first: once the user is nobody, root's groups could no longer be dropped.
-            uid_t uid = e2e_normal_uid();
-            gid_t gid = e2e_normal_gid();
             setenv("HOME", dir.path.c_str(), 1);
-            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(125);
+            if (!become_normal_user(e2e_normal_uid(), e2e_normal_gid())) _exit(125);
         }
         if (chdir("/") != 0) _exit(126);  // the game finds its folder itself
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));

@@ -1,5 +1,7 @@
 // Shared test helpers: temporary folders, the message-box recorder, frame read-back to PNG.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,6 +19,14 @@ struct TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& data);
 bool file_exists(const std::string& path);
+// The names in `folder` that start with `prefix`, sorted, "." and ".." left out; none when the
+// folder does not open.
+std::vector<std::string> folder_names(const std::string& folder, const std::string& prefix = "");
+// Makes the calling process (a test's child) a normal user, for the cases about file modes that
+// root ignores: as root the supplementary groups go first (the user could no longer drop them),
+// then the group and the user become the ones given (nobody by default). False when a step fails.
+// Not root: the test's own user already, nothing changes, true.
+bool become_normal_user(uid_t uid = 65534, gid_t gid = 65534);
 // The values of a settings file by "Section.Key", as the library's configuration format holds them.
 std::map<std::string, std::string> cfg_values(const std::string& text);
 

@@ -1,7 +1,6 @@
 // The one-copy-per-folder lock: held for the life of the process that took it, never by a
 // process that has ended, whatever ended it, nor by a program that process started; wherever the
 // game can write a file in the folder, a second holder is refused.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,8 +27,7 @@ pid_t child_holding(const std::string& folder, bool* got, bool normal_user = fal
     if (pipe(fds) != 0) return -1;
     pid_t pid = fork();
     if (pid == 0) {
-        if (normal_user && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
+        if (normal_user && !become_normal_user()) _exit(2);
         char c = plat_lock_folder(folder.c_str()) ? 1 : 0;
         if (write(fds[1], &c, 1) != 1) _exit(2);
         for (;;) pause();

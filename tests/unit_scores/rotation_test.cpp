@@ -1,6 +1,5 @@
 // Both rotations with each step made to fail in turn, a full disk, and the process killed between
 // steps: afterwards the previous table, unlocks and saved game still load, and the next save works.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,15 +230,6 @@ void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
 
 const LeftoverCase* s_leftover;
 
-std::vector<std::string> list_dir(const char* path) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(path)) {
-        while (dirent* e = readdir(d)) names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 void save_in_child() {
     install_faults(s_leftover->faults);
     alarm(30);  // a save that hangs ends the child by SIGALRM
@@ -290,7 +280,7 @@ TEST_P(Leftovers, AreNeitherWrittenThroughNorInTheWay) {
         EXPECT_NE(lstat(c.at, &st), 0) << c.at << " is still there";
     }
     // Nor is a file under a name of its own left behind.
-    for (const std::string& f : list_dir("resource"))
+    for (const std::string& f : folder_names("resource"))
         EXPECT_TRUE(f.find(".tmp.") == std::string::npos) << f << " left behind";
     expect_stored({c.snapshot ? "PREVIOUS" : "NEW"}, {c.snapshot ? kNewRun : kPreviousRun});
     if (c.what == LEFT_FOLDER) unblock(c.at);
