@@ -1,7 +1,5 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
-#include <dirent.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
@@ -378,15 +376,6 @@ void save_with_alarm() {
     _exit(read_file("system.cfg").find("MusicVol = 12") == std::string::npos ? 3 : 0);
 }
 
-std::vector<std::string> names_in(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(path.c_str())) {
-        while (dirent* e = readdir(d)) names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 bool is_link(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -439,7 +428,7 @@ TEST_F(SettingsTest, ALeftoverAtTheTemporaryNameIsNeitherWrittenThroughNorInTheW
         } else {
             EXPECT_NE(lstat("system.cfg.tmp", &st), 0) << "system.cfg.tmp is still there";
         }
-        for (const std::string& f : names_in(dir.path))
+        for (const std::string& f : folder_names(dir.path))
             EXPECT_TRUE(f.find("system.cfg.tmp.") == std::string::npos) << f << " left behind";
     }
 }
@@ -501,12 +490,7 @@ TEST_F(SettingsTest, ALinkedSettingsFileStaysALinkAndItsFileGetsTheSettings) {
 namespace {
 
 // Root writes any file whatever its mode: a child that runs as a normal user (nobody) sees the
-// modes as a player does. True when it runs as one.
-bool become_normal_user() {
-    if (geteuid() != 0) return true;
-    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
-}
-
+// modes as a player does.
 bool g_child_as_normal_user = true;
 
 // Runs in a child, as a normal user unless a case says otherwise: the settings read, one changed
@@ -601,23 +585,20 @@ enum LinkEnd { TO_DEVICE, TO_FIFO, TO_SOCKET, TO_FOLDER, INTO_A_LOOP, CHAIN_TOO_
 // device's number.
 std::map<std::string, std::string> tree(const std::string& folder) {
     std::map<std::string, std::string> out;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name, path = folder + "/" + name;
-            struct stat st;
-            if (name == "." || name == ".." || lstat(path.c_str(), &st) != 0) continue;
-            std::ostringstream what;
-            what << std::oct << st.st_mode << std::dec << " " << st.st_uid << ":" << st.st_gid << " ";
-            char to[4096];
-            ssize_t n = S_ISLNK(st.st_mode) ? readlink(path.c_str(), to, sizeof to) : 0;
-            if (n > 0) what << std::string(to, static_cast<size_t>(n));
-            if (S_ISREG(st.st_mode)) what << read_file(path);
-            if (S_ISCHR(st.st_mode)) what << st.st_rdev;
-            out[name] = what.str();
-            if (S_ISDIR(st.st_mode))
-                for (auto& kv : tree(path)) out[name + "/" + kv.first] = kv.second;
-        }
-        closedir(d);
+    for (const std::string& name : folder_names(folder)) {
+        std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        std::ostringstream what;
+        what << std::oct << st.st_mode << std::dec << " " << st.st_uid << ":" << st.st_gid << " ";
+        char to[4096];
+        ssize_t n = S_ISLNK(st.st_mode) ? readlink(path.c_str(), to, sizeof to) : 0;
+        if (n > 0) what << std::string(to, static_cast<size_t>(n));
+        if (S_ISREG(st.st_mode)) what << read_file(path);
+        if (S_ISCHR(st.st_mode)) what << st.st_rdev;
+        out[name] = what.str();
+        if (S_ISDIR(st.st_mode))
+            for (auto& kv : tree(path)) out[name + "/" + kv.first] = kv.second;
     }
     return out;
 }
