@@ -44,8 +44,9 @@ void plat_tune_allocator();
 // needed, so a folder that takes no new file is guarded too) and keeps it for the rest of the
 // process's life; the system lets go of it when the process ends, however it ends. A folder that
 // cannot be opened is guarded by the lock file solvar.lock in it. False only when another process
-// holds the lock (a folder that can be neither opened nor given a lock file gives true: nothing
-// can be written there either). The process that holds it gets true again.
+// holds the lock. Where no lock can be had (a folder that can be neither opened nor given a lock
+// file, a file system without locks) it gives true as well, holding nothing: the game then runs
+// there unguarded. The process that holds it gets true again.
 bool plat_lock_folder(const char* folder);
 // Lets go of the lock taken by plat_lock_folder.
 void plat_unlock_folder();
@@ -57,8 +58,9 @@ void plat_unlock_folder();
 // it ("<path>.XXXXXX"), and *made is the name used; without it the call fails. -1 and errno when no
 // file can be made.
 int plat_create_new(const char* path, std::string* made = nullptr);
-// A name that opens the very file `fd` is open on, whatever happens to the name it was made under:
-// for the library calls that take a file name.
+// A name for the library calls that take a file name. Where /proc is mounted it opens the very file
+// `fd` is open on, whatever happens to the name it was made under; without /proc it is that name,
+// `made_as`, and reaches whatever stands there when it is opened.
 std::string plat_fd_name(int fd, const std::string& made_as);
 
 // Opens a plain file to read (close-on-exec), through any links, without waiting on what is not

@@ -1,11 +1,13 @@
 #include "engine/settings.h"
 
 #include <allegro.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -116,12 +118,15 @@ int value_of(const Setting& s) {
 
 const char* const kFileName = "system.cfg";
 const char* const kTempSuffix = ".tmp";
-// A settings file is a few kilobytes; anything this large is not one.
+// A settings file is a few kilobytes: no more than this is read of one.
 constexpr long kMaxFileBytes = 4L << 20;
+// The links the system follows on the way to a file; one more and it gives up (ELOOP).
+constexpr int kMaxLinks = 40;
 
-enum FileRead { FILE_MISSING, FILE_READ, FILE_UNUSABLE };
+enum FileRead { FILE_MISSING, FILE_READ, FILE_CUT, FILE_UNUSABLE };
 
-// Reads the whole file; one that cannot be read to its end, is too large or is not text is unusable.
+// Reads the file, at most its first kMaxFileBytes: what stands past them, with the line they cut,
+// is left out like any damaged tail (FILE_CUT). One that cannot be read is unusable.
 FileRead read_file(const char* name, std::string* out) {
     out->clear();
     // Only a plain file is a settings file: a FIFO at the name would hold up the start for ever.
@@ -133,15 +138,15 @@ FileRead read_file(const char* name, std::string* out) {
     }
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
-    ok = size >= 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
     if (ok) {
-        out->resize(static_cast<size_t>(size));
-        ok = size == 0 || std::fread(&(*out)[0], 1, out->size(), f) == out->size();
+        out->resize(static_cast<size_t>(size < kMaxFileBytes ? size : kMaxFileBytes));
+        ok = out->empty() || std::fread(&(*out)[0], 1, out->size(), f) == out->size();
+        if (ok && size > kMaxFileBytes) out->resize(out->rfind('\n') == std::string::npos ? 0 : out->rfind('\n') + 1);
     }
     std::fclose(f);
-    // NUL bytes (what a power loss can leave in a file) are left out with the lines they stand in.
     if (!ok) out->clear();
-    return ok ? FILE_READ : FILE_UNUSABLE;
+    return !ok ? FILE_UNUSABLE : size > kMaxFileBytes ? FILE_CUT : FILE_READ;
 }
 
 // A line the library's parser takes as it is: printable ASCII and tabs only.
@@ -151,12 +156,64 @@ bool plain_line(const std::string& line) {
     return true;
 }
 
-// The temporary file with exactly these bytes; false when it cannot be written whole.
+// The file with exactly these bytes; false when it cannot be written whole.
 bool write_text(const char* name, const std::string& text) {
     FILE* f = std::fopen(name, "wb");
     if (!f) return false;
     bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
+}
+
+// The whole of an open file.
+bool read_fd(int fd, std::string* out) {
+    out->clear();
+    char buf[65536];
+    for (off_t at = 0;;) {
+        ssize_t n = pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out->append(buf, static_cast<size_t>(n));
+        at += n;
+    }
+}
+
+// Puts `text` in place of what the open file holds, in one write over the old bytes (the rest of
+// them blanked), then cut to its length: a kill between the steps leaves the old text or the new
+// one, each readable. A write cut short (a full disk, a file-size limit) gets the old bytes back.
+bool overwrite(int fd, const std::string& text, const std::string& old) {
+    std::string padded = text;
+    if (padded.size() < old.size()) padded.append(old.size() - text.size(), '\n');
+    std::string back;
+    bool ok = pwrite(fd, padded.data(), padded.size(), 0) == static_cast<ssize_t>(padded.size()) &&
+              ftruncate(fd, static_cast<off_t>(text.size())) == 0 && plat_sync_fd(fd) == 0 && read_fd(fd, &back) &&
+              back == text;
+    if (!ok) {
+        struct stat st;
+        std::string again = old;
+        if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) > old.size())
+            again.append(static_cast<size_t>(st.st_size) - old.size(), '\n');
+        if (pwrite(fd, again.data(), again.size(), 0) != static_cast<ssize_t>(again.size())) {}
+        if (ftruncate(fd, static_cast<off_t>(old.size())) != 0 || plat_sync_fd(fd) != 0) {}
+    }
+    return ok;
+}
+
+// A file of its own outside the game's folder (under TMPDIR, else /tmp), for the library to write
+// the new settings into when they go in place: the settings file is touched only once they are
+// whole.
+int scratch_file(std::string* made) {
+    const char* env = getenv("TMPDIR");
+    for (const char* dir : {env, "/tmp"}) {
+        if (!dir || !*dir) continue;
+        std::string name = std::string(dir) + "/solvar-settings.XXXXXX";
+        int fd = mkostemp(&name[0], O_CLOEXEC);
+        if (fd >= 0) {
+            *made = name;
+            return fd;
+        }
+    }
+    return -1;
 }
 
 int (*s_replace)(const char* from, const char* to) = std::rename;
@@ -173,8 +230,8 @@ std::string settings_clean_text(const std::string& raw) {
         if (end == std::string::npos) end = raw.size();
         std::string line = raw.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        // Bytes that are not text can make the library's parser spin for ever; such a line holds
-        // nothing readable, so it is left out.
+        // Bytes that are not text (NULs, what a power loss can leave in a file) can make the
+        // library's parser spin for ever; such a line holds nothing readable, so it is left out.
         if (plain_line(line)) lines.push_back(line);
         pos = end + 1;
     }
@@ -256,7 +313,8 @@ void settings_load() {
     // The file is read and cleaned here and handed to the library from memory: its parser
     // never sees the raw bytes.
     std::string raw;
-    std::string text = read_file(kFileName, &raw) == FILE_READ ? settings_clean_text(raw) : std::string();
+    FileRead got = read_file(kFileName, &raw);
+    std::string text = got == FILE_READ || got == FILE_CUT ? settings_clean_text(raw) : std::string();
     set_config_data(text.data(), static_cast<int>(text.size()));
     for (const Setting& s : kSettings) {
         load_one(s);
@@ -276,62 +334,101 @@ void settings_load() {
 
 void settings_set_replace(int (*fn)(const char* from, const char* to)) { s_replace = fn ? fn : std::rename; }
 
-// Where the settings really are: system.cfg, or the file the links standing at that name lead
-// to (a player who keeps the settings elsewhere keeps the link, and the file gets them).
-static std::string settings_target() {
+// Where the settings go: system.cfg, or the file the links standing at that name lead to (a
+// player who keeps the settings elsewhere keeps the link, and the file gets them). Links are
+// followed only to a plain file, or to a name still to be made in a folder: where they lead to a
+// device, FIFO, socket or folder, round a loop or through more links than the system follows,
+// false, and nothing may be written, made or removed there. What stands at system.cfg itself is
+// the game's own (a FIFO there is replaced), but a folder there is not replaced.
+static bool settings_target(std::string* out) {
     std::string path = kFileName;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    for (int links = 0;; ++links) {
+        struct stat st, sys;
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) return false;
+            size_t slash = path.rfind('/');
+            std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+            // The system reaches that name the same way (no loop on the way there).
+            bool same = links == 0 || (stat(kFileName, &sys) != 0 && errno == ENOENT);
+            *out = path;
+            return same && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            *out = path;
+            if (links == 0) return !S_ISDIR(st.st_mode);
+            // The very file the system opens at system.cfg.
+            return S_ISREG(st.st_mode) && stat(kFileName, &sys) == 0 && sys.st_dev == st.st_dev &&
+                   sys.st_ino == st.st_ino;
+        }
+        if (links == kMaxLinks) return false;
         char to[4096];
         ssize_t n = readlink(path.c_str(), to, sizeof to);
-        if (n <= 0 || n == static_cast<ssize_t>(sizeof to)) break;
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof to)) return false;
         std::string next(to, static_cast<size_t>(n));
         size_t slash = path.rfind('/');
         if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
         path = next;
     }
-    return path;
 }
 
 void settings_save() {
     if (!g_settings_loaded) return;
     packfile_password(nullptr);
-    // The file is written whole as a new file beside it, put on disk, read back, and only then
-    // moved onto the settings' name in one step: at every moment the settings file holds the old
-    // settings or the new ones. The library's writer starts from the file it writes into, so that
-    // one first gets the current file's text, cleaned (a damaged file is written back clean; an
-    // oversized or unreadable one as nothing).
+    // The new file is written whole beside the settings file, put on disk, read back, given the
+    // old file's owner, group and mode, and only then moved onto its name in one step: at every
+    // moment the settings file holds the old settings or the new ones. The library's writer starts
+    // from the file it writes into, so that one first gets the current file's text, cleaned (a
+    // damaged file is written back clean; an unreadable one as nothing, and so is one too large:
+    // its settings alone are written, or the file would stay too large to be read whole).
+    std::string target;
+    bool ok = settings_target(&target);
     std::string raw;
-    std::string text = read_file(kFileName, &raw) == FILE_READ ? settings_clean_text(raw) : std::string();
-    const std::string target = settings_target();
+    std::string text = ok && read_file(target.c_str(), &raw) == FILE_READ ? settings_clean_text(raw) : std::string();
     // A file the player made read-only is not written over.
     struct stat old_st;
-    bool exists = stat(target.c_str(), &old_st) == 0;
-    bool ok = !exists || access(target.c_str(), W_OK) == 0;
+    bool exists = ok && lstat(target.c_str(), &old_st) == 0;
+    ok = ok && (!exists || access(target.c_str(), W_OK) == 0);
     std::string tmp;
     int fd = ok ? plat_create_new((target + kTempSuffix).c_str(), &tmp) : -1;
-    // A folder that takes no new file: the file itself is written, in place, as it always could be.
-    bool in_place = ok && fd < 0 && (errno == EACCES || errno == EPERM);
-    ok = fd >= 0 || in_place;
-    // The library reaches the new file through its descriptor, never through a name that could
-    // have been swapped for something else.
-    const std::string name = fd >= 0 ? plat_fd_name(fd, tmp) : target;
+    // A folder that takes no new file: the settings file itself is written, in place, once the
+    // library has written the new text whole elsewhere.
+    bool in_place = ok && fd < 0 && (errno == EACCES || errno == EPERM) && exists && S_ISREG(old_st.st_mode);
+    if (in_place) fd = scratch_file(&tmp);
+    ok = fd >= 0;
+    // The library reaches the new file through its descriptor where /proc gives one, not through a
+    // name that could have been swapped for something else.
+    const std::string name = ok ? plat_fd_name(fd, tmp) : std::string();
+    if (ok && in_place && name != tmp) {
+        unlink(tmp.c_str());  // nothing is left behind in TMPDIR, however the save ends
+        tmp.clear();
+    }
     if (ok) ok = write_text(name.c_str(), text);
     if (ok) {
         set_config_file(name.c_str());
         for (const Setting& s : kSettings) set_config_int(s.section, s.key, value_of(s));
         flush_config_file();
-        // The file moved in keeps the mode the player's file had.
-        if (fd >= 0 && exists && fchmod(fd, old_st.st_mode & 07777) != 0) {}
-        ok = reads_back(name.c_str()) && (fd >= 0 ? plat_sync_fd(fd) : plat_sync_file(name.c_str())) == 0 &&
-             (in_place || s_replace(tmp.c_str(), target.c_str()) == 0);
+        ok = reads_back(name.c_str());
     }
-    // The library keeps what it holds in memory from now on: neither name is written again.
+    // The library keeps what it holds in memory from now on: no file is written again.
     set_config_data(text.data(), static_cast<int>(text.size()));
+    if (ok && in_place) {
+        std::string bytes, old;
+        int file = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        ok = file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode) && read_fd(fd, &bytes) && read_fd(file, &old) &&
+             overwrite(file, bytes, old);
+        if (file >= 0) close(file);
+    } else if (ok) {
+        // Where the system lets it (the owner as root; a group one is in), and then the mode: a
+        // change of owner clears the set-id bits.
+        if (exists && fchown(fd, old_st.st_uid, static_cast<gid_t>(-1)) != 0) {}
+        if (exists && fchown(fd, static_cast<uid_t>(-1), old_st.st_gid) != 0) {}
+        if (exists && fchmod(fd, old_st.st_mode & 07777) != 0) {}
+        ok = plat_sync_fd(fd) == 0 && s_replace(tmp.c_str(), target.c_str()) == 0;
+    }
     if (fd >= 0) {
         close(fd);
-        if (!ok) unlink(tmp.c_str());
+        if (!tmp.empty() && (in_place || !ok)) unlink(tmp.c_str());
     }
     if (!ok) {
         msg_output(MSG_INFO, "Settings could not be saved.\n");

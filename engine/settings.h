@@ -44,14 +44,16 @@ extern bool g_settings_loaded;
 
 void settings_load();
 // Written as a new file, system.cfg.tmp (beside the file a link at system.cfg leads to), put on
-// disk and read back, then moved onto the settings' name in one step; a failed save leaves the
-// file as it was. A read-only file is not written; in a folder that takes no new file the file is
-// written in place.
+// disk and read back, given the old file's owner, group and mode, then moved onto the settings'
+// name in one step; a failed save leaves the file as it was. Links are followed only to a plain
+// file or a name still to be made; a read-only file is not written; in a folder that takes no new
+// file the new text is made whole elsewhere and then written over the file in place.
 void settings_save();
 // Tests replace the last step (the move onto the name; null: std::rename).
 void settings_set_replace(int (*fn)(const char* from, const char* to));
-// A settings file that is not text (a NUL byte), too large (over 4 MB) or unreadable gives every
-// default and is replaced at shut-down. Any other is given to the library's parser as this text:
+// A settings file that cannot be read gives every default and is replaced at shut-down; of one
+// over 4 MB the first 4 MB are read, without the line the limit cuts. It is given to the library's
+// parser as this text:
 // without a leading UTF-8 byte-order mark, without the lines that hold bytes other than
 // printable ASCII and tabs, without lines that are no setting ("key = value", the key one word),
 // header ("[name]", the name without blanks or '=') or comment, and without

@@ -48,7 +48,11 @@ void keep_damaged_aside() {
         return;
     }
     s_damaged_in_place = true;
-    msg_output(MSG_ERROR, "Unable to keep damaged high scores aside as %s! High scores will not be saved.\n", kBad);
+    // Saving a game and loading one write the table's new token: they fail as well.
+    msg_output(MSG_ERROR,
+               "Unable to keep damaged high scores aside as %s! High scores will not be saved, and no game can be "
+               "saved or loaded, while the damaged %s remains.\n",
+               kBad, kMain);
 }
 
 }  // namespace

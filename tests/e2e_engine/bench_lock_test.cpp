@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/platform.h"
 #include "support/e2e.h"
@@ -50,7 +51,14 @@ pid_t hold_folder(const std::string& folder) {
 TEST(Benchmarks, ASecondOneInTheSameFolderSaysSoAndEnds) {
     E2eDisplay x(24);
     ASSERT_TRUE(x.ok());
-    for (const char* name : {"frame_cost", "frame_pacing"}) {
+    struct Bench {
+        const char* name;
+        std::vector<const char*> args;  // a short run, were it to start
+    };
+    // The copies stand in a folder with no data in or above it: the refusal comes first.
+    const Bench benches[] = {{"frame_cost", {"1"}}, {"frame_pacing", {"1"}}, {"soak", {"attract", "1"}}};
+    for (const Bench& b : benches) {
+        const char* name = b.name;
         SCOPED_TRACE(name);
         TempDir dir(false);
         const std::string bench = dir.file("bench");
@@ -76,7 +84,10 @@ TEST(Benchmarks, ASecondOneInTheSameFolderSaysSoAndEnds) {
             setenv("PATH", path.c_str(), 1);
             setenv("DISPLAY", x.name().c_str(), 1);
             std::string exe = bench + "/" + name;
-            execl(exe.c_str(), exe.c_str(), "1", static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+            for (const char* a : b.args) argv.push_back(const_cast<char*>(a));
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
             _exit(127);
         }
         ASSERT_GT(pid, 0);

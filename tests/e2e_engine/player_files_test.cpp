@@ -267,7 +267,7 @@ TEST(PlayerFiles, DamagedHighScoresWithNowhereToKeepThemAreNotWrittenOver) {
     GameRun r = run_prepared(dir, &x, true);
     EXPECT_EQ(r.exit_code, 0) << r.output << r.log;
     EXPECT_NE(r.boxes.find("Unable to keep damaged high scores aside as resource/game.bad! High scores will not be "
-                           "saved."),
+                           "saved, and no game can be saved or loaded, while the damaged resource/game.qar remains."),
               std::string::npos)
         << r.boxes;
     EXPECT_EQ(read_file(main), cut);

@@ -249,20 +249,27 @@ inline Result run(const Options& opt) {
     std::string exe = exe_dir();
     char old_cwd[4096];
     if (!getcwd(old_cwd, sizeof old_cwd)) old_cwd[0] = 0;
-    std::string work = make_work_dir(opt.data_dir);
-    if (work.empty()) {
-        result.error = "no working folder";
-        return result;
-    }
-    if (!write_settings(exe, opt.sound)) {
-        result.error = "settings not written";
-        return result;
-    }
-    srand(opt.seed);
     // The game runs one copy per folder, and runs side by side start in the same one: they start
     // one at a time and give the folder's lock back at once, since each plays in a folder of its own.
     int gate = open((exe + "/soak.start.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (gate >= 0) flock(gate, LOCK_EX);
+    // Past the gate the lock is held only by another program of the game, and the engine's
+    // refusal is a box that waits for a click: said here, before the settings are written or the
+    // working folder made.
+    if (!plat_lock_folder(exe.c_str())) {
+        if (gate >= 0) close(gate);
+        result.error = "another program of the game runs from " + exe;
+        return result;
+    }
+    std::string work = make_work_dir(opt.data_dir);
+    if (work.empty() || !write_settings(exe, opt.sound)) {
+        result.error = work.empty() ? "no working folder" : "settings not written";
+        plat_unlock_folder();
+        if (gate >= 0) close(gate);
+        if (!work.empty()) remove_tree(work);
+        return result;
+    }
+    srand(opt.seed);
     bool engine_up = engine_init() != 0;
     plat_unlock_folder();
     if (gate >= 0) close(gate);

@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +148,15 @@ std::string pseudo_random_bytes(size_t n, uint32_t seed) {
     return out;
 }
 
+// A settings file whose 4 MB limit falls `into` bytes into its last line.
+std::string cut_at_the_limit(const std::string& last_line, size_t into) {
+    std::string text = "[Video]\nWidth = 800\n";
+    const size_t fill_to = (4u << 20) - into;
+    while (text.size() + 100 <= fill_to) text += "#" + std::string(98, '-') + "\n";
+    if (text.size() < fill_to) text += std::string(fill_to - text.size() - 1, '#') + "\n";
+    return text + last_line;
+}
+
 bool plain_text(const std::string& text) {
     for (unsigned char c : text)
         if ((c < 0x20 && c != '\n' && c != '\t') || c > 0x7e) return false;
@@ -181,7 +193,11 @@ TEST_F(SettingsTest, DamagedFilesKeepWhatIsReadableAndAreWrittenBackClean) {
         {"NUL bytes on a line of their own", "[Audio]\nMusicVol = 17\n" + std::string(8, '\0') + "\n[Video]\nWidth = 800\n",
          17, 80, 800},
         {"a NUL byte on a value line", std::string("[Audio]\nMusicVol = 17\0\n[Video]\nWidth = 800\n", 43), 255, 80, 800},
-        {"too large", "[Video]\nWidth = 800\n" + std::string(5 << 20, '#'), 255, 80, 640},
+        // Past 4 MB nothing is read, and the line the limit cuts is left out with it.
+        {"a settings file with 5 MB after its settings", "[Video]\nWidth = 800\n" + std::string(5 << 20, '#'), 255,
+         80, 800},
+        {"the limit cutting a setting's value", cut_at_the_limit("Height = 600\n", 10), 255, 80, 800},
+        {"a single line of 5 MB", std::string(5 << 20, 'x'), 255, 80, 640},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,19 +500,20 @@ TEST_F(SettingsTest, ALinkedSettingsFileStaysALinkAndItsFileGetsTheSettings) {
 
 namespace {
 
-struct UserCase {
-    const char* name;
-    mode_t folder_mode, file_mode;
-    bool saved;
-};
-UserCase g_user_case;
+// Root writes any file whatever its mode: a child that runs as a normal user (nobody) sees the
+// modes as a player does. True when it runs as one.
+bool become_normal_user() {
+    if (geteuid() != 0) return true;
+    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
 
-// Runs in a child, as a normal user (root ignores file modes): the folder and its system.cfg are
-// that user's, with the case's modes. Prints the log.
+bool g_child_as_normal_user = true;
+
+// Runs in a child, as a normal user unless a case says otherwise: the settings read, one changed
+// and saved. Prints the log.
 void save_as_normal_user() {
-    if (geteuid() == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(4);
-    }
+    alarm(30);  // a save that waits ends the child by SIGALRM
+    if (g_child_as_normal_user && !become_normal_user()) _exit(4);
     settings_load();
     g_cfg_music_vol = 12;
     g_cfg_logging = 1;
@@ -509,13 +526,17 @@ void save_as_normal_user() {
 
 TEST_F(SettingsTest, AsANormalUserAReadOnlyFileStaysAndAFolderThatTakesNoFileIsWrittenInPlace) {
     const std::string text = "# mine\n[Audio]\nMusicVol = 77\n";
-    const UserCase cases[] = {
+    struct Case {
+        const char* name;
+        mode_t folder_mode, file_mode;
+        bool saved;
+    } cases[] = {
         {"a read-only file", 0755, 0444, false},
         {"a read-only file in a folder that takes no file", 0555, 0444, false},
         {"a folder that takes no new file", 0555, 0644, true},
         {"a plain folder and file", 0755, 0644, true},
     };
-    for (const UserCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         chmod(dir.path.c_str(), 0755);
         unlink("system.cfg");
@@ -526,7 +547,6 @@ TEST_F(SettingsTest, AsANormalUserAReadOnlyFileStaysAndAFolderThatTakesNoFileIsW
         }
         chmod("system.cfg", c.file_mode);
         chmod(dir.path.c_str(), c.folder_mode);
-        g_user_case = c;
         std::string out;
         EXPECT_EQ(run_in_child(save_as_normal_user, &out), 0) << out;
         chmod(dir.path.c_str(), 0755);
@@ -571,4 +591,265 @@ TEST_F(SettingsTest, AFifoAtTheSettingsNameHoldsUpNeitherTheStartNorTheSave) {
     auto cfg = cfg_values(read_file("system.cfg"));
     EXPECT_EQ(cfg.size(), 40u);
     EXPECT_EQ(cfg["Audio.MusicVol"], "12");
+}
+
+namespace {
+
+enum LinkEnd { TO_DEVICE, TO_FIFO, TO_SOCKET, TO_FOLDER, INTO_A_LOOP, CHAIN_TOO_LONG, INTO_NO_FOLDER, CHAIN_AS_LONG_AS_MAY_BE };
+
+// Every name under `folder` with what stands there: its kind, a link's text, a file's bytes, a
+// device's number.
+std::map<std::string, std::string> tree(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name, path = folder + "/" + name;
+            struct stat st;
+            if (name == "." || name == ".." || lstat(path.c_str(), &st) != 0) continue;
+            std::ostringstream what;
+            what << std::oct << st.st_mode << std::dec << " " << st.st_uid << ":" << st.st_gid << " ";
+            char to[4096];
+            ssize_t n = S_ISLNK(st.st_mode) ? readlink(path.c_str(), to, sizeof to) : 0;
+            if (n > 0) what << std::string(to, static_cast<size_t>(n));
+            if (S_ISREG(st.st_mode)) what << read_file(path);
+            if (S_ISCHR(st.st_mode)) what << st.st_rdev;
+            out[name] = what.str();
+            if (S_ISDIR(st.st_mode))
+                for (auto& kv : tree(path)) out[name + "/" + kv.first] = kv.second;
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The links at system.cfg are followed only to a plain file: a device, a FIFO, a socket or a
+// folder at their end, a loop, or more links than the system follows, and nothing anywhere is
+// written, made, removed or replaced (a device node and a FIFO were replaced by a plain file, a
+// file beside a folder was removed, a link of a chain or a loop became a file). As root and as a
+// normal user in folders of that user's.
+TEST_F(SettingsTest, LinksThatLeadToNoPlainFileAreLeftAsTheyAre) {
+    struct Case {
+        const char* name;
+        LinkEnd end;
+        bool saved;
+    } cases[] = {
+        {"a character device", TO_DEVICE, false},
+        {"a FIFO", TO_FIFO, false},
+        {"a socket", TO_SOCKET, false},
+        {"a folder, with a file named after it beside it", TO_FOLDER, false},
+        {"a loop of two links", INTO_A_LOOP, false},
+        {"a chain of 41 links to a settings file", CHAIN_TOO_LONG, false},
+        {"a name in a folder that is not there", INTO_NO_FOLDER, false},
+        {"a chain of 40 links to a settings file", CHAIN_AS_LONG_AS_MAY_BE, true},
+    };
+    const std::string mine = "# mine\n[Audio]\nMusicVol = 77\n";
+    for (bool normal_user : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (normal_user ? ", as a normal user" : ", as root"));
+            TempDir outside(false);
+            const std::string o = outside.path + "/";
+            int sock = -1;
+            std::string to;  // where system.cfg leads
+            switch (c.end) {
+                case TO_DEVICE:
+                    // Never the system's own /dev/null: a save that replaced this one replaced it.
+                    ASSERT_EQ(mknod((o + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "no device nodes here";
+                    to = o + "null";
+                    break;
+                case TO_FIFO:
+                    ASSERT_EQ(mkfifo((o + "fifo").c_str(), 0666), 0);
+                    to = o + "fifo";
+                    break;
+                case TO_SOCKET: {
+                    sock = socket(AF_UNIX, SOCK_STREAM, 0);
+                    sockaddr_un addr = {};
+                    addr.sun_family = AF_UNIX;
+                    snprintf(addr.sun_path, sizeof addr.sun_path, "%ssock", o.c_str());
+                    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+                    to = o + "sock";
+                    break;
+                }
+                case TO_FOLDER:
+                    ASSERT_EQ(mkdir((o + "box").c_str(), 0777), 0);
+                    write_file(o + "box.tmp", "the player's own file\n");
+                    to = o + "box";
+                    break;
+                case INTO_A_LOOP:
+                    ASSERT_EQ(symlink((o + "b").c_str(), (o + "a").c_str()), 0);
+                    ASSERT_EQ(symlink((o + "a").c_str(), (o + "b").c_str()), 0);
+                    to = o + "a";
+                    break;
+                case CHAIN_TOO_LONG:
+                case CHAIN_AS_LONG_AS_MAY_BE: {
+                    // system.cfg is the first link of the chain.
+                    const int links = c.end == CHAIN_TOO_LONG ? 41 : 40;
+                    write_file(o + "real.cfg", mine);
+                    for (int i = links - 1; i >= 1; --i) {
+                        std::string next = i == links - 1 ? "real.cfg" : "l" + std::to_string(i + 1);
+                        ASSERT_EQ(symlink(next.c_str(), (o + "l" + std::to_string(i)).c_str()), 0);
+                    }
+                    to = o + "l1";
+                    break;
+                }
+                case INTO_NO_FOLDER: to = o + "gone/my.cfg"; break;
+            }
+            ASSERT_EQ(symlink(to.c_str(), "system.cfg"), 0);
+            g_child_as_normal_user = normal_user;
+            if (normal_user && geteuid() == 0) {
+                ASSERT_EQ(lchown(dir.path.c_str(), 65534, 65534), 0);
+                for (auto& kv : tree(outside.path)) ASSERT_EQ(lchown((o + kv.first).c_str(), 65534, 65534), 0);
+                ASSERT_EQ(lchown(outside.path.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(lchown("system.cfg", 65534, 65534), 0);
+            }
+            const auto outside_before = tree(outside.path), folder_before = tree(dir.path);
+            std::string out;
+            EXPECT_EQ(run_in_child(save_as_normal_user, &out), 0) << out;
+            if (c.saved) {
+                EXPECT_NE(out.find("Settings saved."), std::string::npos) << out;
+                std::string written = read_file(o + "real.cfg");
+                EXPECT_EQ(cfg_values(written).size(), 40u) << written;
+                EXPECT_EQ(cfg_values(written)["Audio.MusicVol"], "12");
+                EXPECT_NE(written.find("# mine"), std::string::npos) << "the file was not read";
+                EXPECT_EQ(tree(dir.path), folder_before);
+                for (auto& kv : tree(outside.path)) {
+                    if (kv.first != "real.cfg") {
+                        EXPECT_EQ(kv.second, outside_before.at(kv.first)) << kv.first;
+                    }
+                }
+                EXPECT_EQ(tree(outside.path).size(), outside_before.size());
+            } else {
+                EXPECT_NE(out.find("Settings could not be saved."), std::string::npos) << out;
+                EXPECT_EQ(tree(outside.path), outside_before);
+                EXPECT_EQ(tree(dir.path), folder_before);
+            }
+            if (sock >= 0) close(sock);
+            unlink("system.cfg");
+            if (geteuid() == 0 && lchown(dir.path.c_str(), 0, 0) != 0) {}
+        }
+    }
+    g_child_as_normal_user = true;
+}
+
+// A file the game replaces keeps its owner and group, as it keeps its mode: a run as root (with
+// sudo, say) in a player's folder left system.cfg root's, and every later run of the player's
+// lost its settings ("Settings could not be saved.").
+TEST_F(SettingsTest, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a file another user's";
+    TempDir elsewhere(false);
+    const std::string kept = elsewhere.file("my.cfg");
+    struct Case {
+        const char* name;
+        std::string file;  // the player's settings file
+        bool linked;       // system.cfg a link to it
+    } cases[] = {{"system.cfg", dir.file("system.cfg"), false}, {"the file a link leads to", kept, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink("system.cfg");
+        write_file(c.file, "# mine\n[Audio]\nMusicVol = 77\n");
+        if (c.linked) {
+            ASSERT_EQ(symlink(c.file.c_str(), "system.cfg"), 0);
+        }
+        for (const std::string& p : {dir.path, elsewhere.path, c.file}) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(c.file.c_str(), 0640), 0);
+        g_child_as_normal_user = false;
+        std::string out;
+        EXPECT_EQ(run_in_child(save_as_normal_user, &out), 0) << out;
+        EXPECT_NE(out.find("Settings saved."), std::string::npos) << out;
+        struct stat st;
+        ASSERT_EQ(lstat(c.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(cfg_values(read_file(c.file))["Audio.MusicVol"], "12");
+        // And the player's next run saves.
+        g_child_as_normal_user = true;
+        EXPECT_EQ(run_in_child(save_as_normal_user, &out), 0) << out;
+        EXPECT_NE(out.find("Settings saved."), std::string::npos) << out;
+    }
+    for (const std::string& p : {dir.path, elsewhere.path})
+        if (chown(p.c_str(), 0, 0) != 0) {}
+}
+
+namespace {
+
+long g_size_limit = -1;  // -1: none
+
+// As save_as_normal_user, every file write limited to g_size_limit bytes; the log is kept in
+// memory and printed once the limit is lifted.
+void save_in_place_with_a_limit() {
+    if (!become_normal_user()) _exit(4);
+    settings_load();
+    g_cfg_music_vol = 12;
+    g_cfg_logging = 1;
+    char* log = nullptr;
+    size_t log_size = 0;
+    g_log_file = open_memstream(&log, &log_size);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    rlimit limit = {RLIM_INFINITY, RLIM_INFINITY};
+    if (g_size_limit >= 0) limit.rlim_cur = static_cast<rlim_t>(g_size_limit);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    settings_save();
+    limit.rlim_cur = RLIM_INFINITY;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    fclose(g_log_file);
+    g_log_file = nullptr;
+    fwrite(log, 1, log_size, stdout);
+    free(log);
+}
+
+}  // namespace
+
+// In a folder that takes no new file the settings go into the file in place, only once the new
+// text is whole: a write cut short there leaves the old bytes (it left the file empty or cut,
+// and the next start took every default). As a normal user: root would get the new file.
+TEST_F(SettingsTest, AnInPlaceSaveCutShortLeavesTheOldBytes) {
+    // The file holds damaged lines that the save leaves out: its new text is shorter than it.
+    std::string damaged;
+    for (int i = 0; i < 30; ++i) damaged += "\x01" + std::string(98, 'z') + "\n";
+    const std::string old = "# mine\n[Audio]\nMusicVol = 77\n[Controls]\nQuickturnDelay = 7\n" + damaged;
+    struct Case {
+        const char* name;
+        long limit;
+        bool saved;
+    } cases[] = {
+        {"no write at all", 0, false},
+        {"a write of 10 bytes", 10, false},
+        {"a write of 60 bytes", 60, false},
+        {"the new text written whole, the old bytes past it not", 1500, false},
+        {"no limit", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chmod(dir.path.c_str(), 0755);
+        unlink("system.cfg");
+        write_file("system.cfg", old);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown("system.cfg", 65534, 65534), 0);
+        }
+        chmod(dir.path.c_str(), 0555);
+        struct stat before, after;
+        ASSERT_EQ(stat("system.cfg", &before), 0);
+        g_size_limit = c.limit;
+        std::string out;
+        EXPECT_EQ(run_in_child(save_in_place_with_a_limit, &out), 0) << out;
+        g_size_limit = -1;
+        chmod(dir.path.c_str(), 0755);
+        const std::string now = read_file("system.cfg");
+        ASSERT_EQ(stat("system.cfg", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not written in place";
+        if (c.saved) {
+            EXPECT_NE(out.find("Settings saved."), std::string::npos) << out;
+            EXPECT_EQ(cfg_values(now).size(), 40u) << now;
+            EXPECT_EQ(cfg_values(now)["Audio.MusicVol"], "12");
+            EXPECT_EQ(cfg_values(now)["Controls.QuickturnDelay"], "7");
+            EXPECT_TRUE(plain_text(now));
+        } else {
+            EXPECT_NE(out.find("Settings could not be saved."), std::string::npos) << out;
+            EXPECT_EQ(now, old);
+        }
+    }
+    if (geteuid() == 0 && chown(dir.path.c_str(), 0, 0) != 0) {}
 }

@@ -197,7 +197,9 @@ TEST_F(HiscoreTest, FilesThatDoNotOpenGiveTheDefaults) {
 // aside it is the only copy of the table: nothing is saved over it, and the player is told once.
 TEST_F(HiscoreTest, DamagedFileIsKeptAsideBeforeASaveWritesOverIt) {
     const char kKept[] = "Damaged high scores kept aside as resource/game.bad.\n";
-    const char kNotKept[] = "Unable to keep damaged high scores aside as resource/game.bad! High scores will not be saved.\n";
+    const char kNotKept[] =
+        "Unable to keep damaged high scores aside as resource/game.bad! High scores will not be saved, and no game "
+        "can be saved or loaded, while the damaged resource/game.qar remains.\n";
     const char* names[10] = {"VEGA", "ALTAIR", "DENEB", "RIGEL", "SIRIUS", "CAPELLA", "POLLUX", "SPICA",
                              "ANTARES", "MIRA"};
     for (int i = 0; i < 10; ++i) hiscore_set_entry(i, names[i], 91000u - 7919u * i, static_cast<uint8_t>(i % 6));
