@@ -9,6 +9,11 @@
 #include <cstdio>
 #include <thread>
 
+static std::string read_plain(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? read_file(path) : std::string();
+}
+
 GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x, bool close_window,
                  const RunExtras& extras) {
     e2e_prepare_folder(dir, cfg);
@@ -41,10 +46,10 @@ GameRun run_prepared(const TempDir& dir, const E2eDisplay* x, bool close_window,
     }
     if (game.ended && WIFEXITED(game.status)) r.exit_code = WEXITSTATUS(game.status);
     if (game.ended && WIFSIGNALED(game.status)) r.killed_by = WTERMSIG(game.status);
-    // A FIFO at the log's name is the test's own to read: an open here would wait for a writer.
-    struct stat log_st;
-    if (stat(dir.file("system.log").c_str(), &log_st) != 0 || S_ISREG(log_st.st_mode)) r.log = game.log();
-    r.cfg = read_file(dir.file("system.cfg"));
+    // A FIFO at these names (or where their links lead) is the test's own: an open here would wait
+    // for a writer.
+    r.log = read_plain(dir.file("system.log"));
+    r.cfg = read_plain(dir.file("system.cfg"));
     r.output = game.output();
     r.boxes = game.boxes();
     // A run whose server refused OpenGL never had a window; run_on_own_server tries again.

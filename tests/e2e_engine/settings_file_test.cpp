@@ -285,9 +285,9 @@ struct InPlaceFolder {
 };
 
 // The settings file holds the old settings or the whole new set, as the game would read them.
-void expect_old_or_new(const std::string& text, const std::string& when) {
+void expect_old_or_new(const std::string& text, const std::string& old_text, const std::string& when) {
     auto v = cfg_values(text);
-    bool old = v == cfg_values(kOld);
+    bool old = v == cfg_values(old_text);
     bool whole = v.size() == 40 && v["Controls.QuickturnDelay"] == "7" && v["System.SkipIntro"] == "1" &&
                  v["System.FirstRun"] == "0";
     EXPECT_TRUE(old || whole) << when << ": system.cfg holds " << text.size() << " bytes:\n" << text;
@@ -317,6 +317,15 @@ std::vector<std::pair<std::string, std::string>> traced_calls(const std::string&
 // in a whole run, and the game is killed before each one that changes it in a run of its own (a
 // signal at a call's entry ends the process before the call is made).
 TEST(SettingsFile, AKillAtAnyChangeOfAnInPlaceSaveLeavesTheOldOrTheNewSettings) {
+    struct Case {
+        const char* name;
+        std::string old;
+    } cases[] = {
+        {"a few settings", kOld},
+        // Its new text is shorter than it (the NUL line is left out): the old bytes past the new
+        // text's end must not stand after it, holding an older FirstRun, once it is written.
+        {"a file that starts with a line of NUL bytes", std::string(1000, '\0') + "\n" + kOld + "FirstRun = 1\n"},
+    };
     E2eDisplay x(24);
     ASSERT_TRUE(x.ok());
     InPlaceFolder f([](const TempDir& dir) { write_file(dir.file("strace.txt"), ""); });
@@ -328,40 +337,43 @@ TEST(SettingsFile, AKillAtAnyChangeOfAnInPlaceSaveLeavesTheOldOrTheNewSettings) 
                                "' -e trace=open,openat,creat,write,pwrite64,writev,pwritev,pwritev2,ftruncate,truncate,"
                                "fallocate,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync -P '" +
                                f.cfg() + "' -P system.cfg";
-    auto run = [&](const std::string& inject) {
-        write_file(f.cfg(), kOld);
-        RunExtras e = as(E2eUser::normal);
-        e.wrapper = strace + inject + " --";
-        // The leak check stops the process's threads through ptrace, which strace holds already.
-        const char* asan = getenv("ASAN_OPTIONS");
-        e.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
-        return run_prepared(f.dir, &x, true, e);
-    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](const std::string& inject) {
+            write_file(f.cfg(), c.old);
+            RunExtras e = as(E2eUser::normal);
+            e.wrapper = strace + inject + " --";
+            // The leak check stops the process's threads through ptrace, which strace holds already.
+            const char* asan = getenv("ASAN_OPTIONS");
+            e.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
+            return run_prepared(f.dir, &x, true, e);
+        };
 
-    GameRun whole = run("");
-    const std::string trace = read_file(trace_path);
-    ASSERT_EQ(whole.exit_code, 0) << whole.output << trace;
-    EXPECT_NE(whole.log.find("0: Settings saved.\n"), std::string::npos) << whole.log;
-    expect_old_or_new(read_file(f.cfg()), "after the whole save");
-    EXPECT_EQ(cfg_values(read_file(f.cfg())).size(), 40u);
+        GameRun whole = run("");
+        const std::string trace = read_file(trace_path);
+        ASSERT_EQ(whole.exit_code, 0) << whole.output << trace;
+        EXPECT_NE(whole.log.find("0: Settings saved.\n"), std::string::npos) << whole.log;
+        expect_old_or_new(read_file(f.cfg()), c.old, "after the whole save");
+        EXPECT_EQ(cfg_values(read_file(f.cfg())).size(), 40u);
 
-    // Each call that changes the file, as strace's count of that call names it.
-    std::vector<std::pair<std::string, int>> kills;
-    std::map<std::string, int> seen;
-    for (const auto& call : traced_calls(trace)) {
-        int nth = ++seen[call.first];
-        bool opens = call.first == "open" || call.first == "openat";
-        bool changes = opens ? call.second.find("O_TRUNC") != std::string::npos
-                             : call.first != "fsync" && call.first != "fdatasync";
-        if (changes) kills.emplace_back(call.first, nth);
-    }
-    ASSERT_FALSE(kills.empty()) << trace;
-    for (const auto& k : kills) {
-        const std::string when = "killed at " + k.first + " #" + std::to_string(k.second);
-        SCOPED_TRACE(when);
-        GameRun r = run(" -e inject=" + k.first + ":signal=KILL:when=" + std::to_string(k.second));
-        EXPECT_EQ(r.killed_by, SIGKILL) << read_file(trace_path);
-        expect_old_or_new(read_file(f.cfg()), when);
+        // Each call that changes the file, as strace's count of that call names it.
+        std::vector<std::pair<std::string, int>> kills;
+        std::map<std::string, int> seen;
+        for (const auto& call : traced_calls(trace)) {
+            int nth = ++seen[call.first];
+            bool opens = call.first == "open" || call.first == "openat";
+            bool changes = opens ? call.second.find("O_TRUNC") != std::string::npos
+                                 : call.first != "fsync" && call.first != "fdatasync";
+            if (changes) kills.emplace_back(call.first, nth);
+        }
+        ASSERT_FALSE(kills.empty()) << trace;
+        for (const auto& k : kills) {
+            const std::string when = "killed at " + k.first + " #" + std::to_string(k.second);
+            SCOPED_TRACE(when);
+            GameRun r = run(" -e inject=" + k.first + ":signal=KILL:when=" + std::to_string(k.second));
+            EXPECT_EQ(r.killed_by, SIGKILL) << read_file(trace_path);
+            expect_old_or_new(read_file(f.cfg()), c.old, when);
+        }
     }
 }
 
