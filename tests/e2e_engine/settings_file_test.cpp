@@ -190,6 +190,7 @@ TEST(SettingsFile, LinksAtSystemCfgAreSavedThroughOnlyToAPlainFileOrANewNameInAF
     };
     for (E2eUser user : {E2eUser::test, E2eUser::normal}) {
         for (const Case& c : cases) {
+            if (c.lead == DEVICE && geteuid() != 0) continue;  // only root makes a device node
             SCOPED_TRACE(std::string(c.name) + ", " + user_name(user));
             [&] {
                 E2eDisplay x(24);
