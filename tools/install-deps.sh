@@ -7,7 +7,8 @@ PACKAGES=(cmake g++ make pkg-config libgtest-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   xvfb xauth)
 if [ "${1:-}" = "--test" ]; then
-  PACKAGES+=(clang libclang-rt-14-dev libxtst6)
+  # strace: end-to-end tests stop the game at chosen calls of its save.
+  PACKAGES+=(clang libclang-rt-14-dev libxtst6 strace)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,6 +9,11 @@
 #include <cstdio>
 #include <thread>
 
+static std::string read_plain(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? read_file(path) : std::string();
+}
+
 GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x, bool close_window,
                  const RunExtras& extras) {
     e2e_prepare_folder(dir, cfg);
@@ -16,7 +21,9 @@ GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x
 }
 
 GameRun run_prepared(const TempDir& dir, const E2eDisplay* x, bool close_window, const RunExtras& extras) {
-    E2eGame game(x, dir, extras.env, extras.user);
+    auto env = extras.env;
+    if (!extras.wrapper.empty()) env.emplace_back("SOLVAR_TEST_WRAPPER", extras.wrapper);
+    E2eGame game(x, dir, env, extras.user);
     GameRun r;
     bool asked = false, signalled = false;
     auto start = std::chrono::steady_clock::now();
@@ -39,8 +46,10 @@ GameRun run_prepared(const TempDir& dir, const E2eDisplay* x, bool close_window,
     }
     if (game.ended && WIFEXITED(game.status)) r.exit_code = WEXITSTATUS(game.status);
     if (game.ended && WIFSIGNALED(game.status)) r.killed_by = WTERMSIG(game.status);
-    r.log = game.log();
-    r.cfg = read_file(dir.file("system.cfg"));
+    // A FIFO at these names (or where their links lead) is the test's own: an open here would wait
+    // for a writer.
+    r.log = read_plain(dir.file("system.log"));
+    r.cfg = read_plain(dir.file("system.cfg"));
     r.output = game.output();
     r.boxes = game.boxes();
     // A run whose server refused OpenGL never had a window; run_on_own_server tries again.
@@ -52,6 +61,13 @@ GameRun run_prepared(const TempDir& dir, const E2eDisplay* x, bool close_window,
         EXPECT_TRUE(signalled) << "no window titled Solvar";
     }
     return r;
+}
+
+bool wrap_binary(const TempDir& dir) {
+    const std::string exe = dir.file("solvar");
+    if (rename(exe.c_str(), (exe + ".bin").c_str()) != 0) return false;
+    write_file(exe, "#!/bin/sh\neval \"${SOLVAR_TEST_WRAPPER:-exec} \\\"\\$0.bin\\\"\"\n");
+    return chmod(exe.c_str(), 0755) == 0;
 }
 
 void expect_in_order(const std::string& log, const std::vector<std::string>& want) {

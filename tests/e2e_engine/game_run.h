@@ -20,7 +20,15 @@ struct RunExtras {
     std::vector<std::pair<std::string, std::string>> env;  // "{dir}" at the start: the run's folder
     bool retry_without_gl = false;  // set by run_on_own_server
     E2eUser user = E2eUser::test;
+    // Shell text that starts the binary, whose path it gets as its last word: "exec strace -o f --".
+    // Only in a folder that wrap_binary has set up.
+    std::string wrapper;
 };
+
+// Moves the binary aside (solvar.bin, beside it: the game finds its folder by its own file) and
+// puts a script at its name that starts it behind RunExtras::wrapper, or as it is without one.
+// Call it before the folder is made one that takes no new file.
+bool wrap_binary(const TempDir& dir);
 
 // Copies the binary (and the data beside it, when built) into `dir`, writes system.cfg and runs it
 // on `x` (none: no display). `close_window`: ask the window to close once it shows; otherwise wait

@@ -1,0 +1,444 @@
+// The settings' save at shut-down on the real binary: where links at system.cfg may lead it, whose
+// file a replaced system.cfg stays, and what a kill or a file-size limit in the middle of a save in
+// place leaves of the file.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "game_run.h"
+#include "support/e2e.h"
+#include "support/support.h"
+
+namespace {
+
+// The player's settings before the run; a save keeps these values and adds the rest.
+const char* const kOld = "[Controls]\nQuickturnDelay = 7\n[System]\nLogging = 1\nSkipIntro = 1\n";
+
+std::string link_text(const std::string& path) {
+    char buf[4096];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// What stands at the name: kind, inode, mode, owner, and what a link says, a device is or a file
+// holds (a folder: when it last changed, which a file made and removed in it also shows).
+std::string describe(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return "nothing";
+    std::ostringstream o;
+    o << (S_ISREG(st.st_mode)    ? "file"
+          : S_ISDIR(st.st_mode)  ? "folder"
+          : S_ISLNK(st.st_mode)  ? "link"
+          : S_ISFIFO(st.st_mode) ? "fifo"
+          : S_ISSOCK(st.st_mode) ? "socket"
+          : S_ISCHR(st.st_mode)  ? "char device"
+                                 : "other")
+      << " ino " << st.st_ino << " mode " << std::oct << (st.st_mode & 07777) << std::dec << " owner " << st.st_uid
+      << ":" << st.st_gid;
+    if (S_ISLNK(st.st_mode)) o << " -> " << link_text(path);
+    if (S_ISCHR(st.st_mode)) o << " " << major(st.st_rdev) << "," << minor(st.st_rdev);
+    if (S_ISDIR(st.st_mode)) o << " changed " << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
+    if (S_ISREG(st.st_mode)) o << " holding: " << read_file(path);
+    return o.str();
+}
+
+// Every name under `root` (links not followed), described.
+void snapshot_into(const std::string& root, std::map<std::string, std::string>* out) {
+    (*out)[root] = describe(root);
+    DIR* d = opendir(root.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        std::string path = root + "/" + name;
+        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            snapshot_into(path, out);
+        else
+            (*out)[path] = describe(path);
+    }
+    closedir(d);
+}
+
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> out;
+    snapshot_into(root, &out);
+    return out;
+}
+
+// Two snapshots alike; else what differs, one name a line.
+testing::AssertionResult unchanged(const std::map<std::string, std::string>& before,
+                                   const std::map<std::string, std::string>& after) {
+    std::map<std::string, std::pair<std::string, std::string>> all;
+    for (const auto& b : before) all[b.first] = {b.second, "nothing"};
+    for (const auto& a : after) all.emplace(a.first, std::make_pair(std::string("nothing"), "")).first->second.second = a.second;
+    std::string out;
+    for (const auto& e : all)
+        if (e.second.first != e.second.second) out += e.first + ": was " + e.second.first + ", now " + e.second.second + "\n";
+    if (out.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << out;
+}
+
+// The names in the game folder that start with system.cfg: a save's own files show here.
+std::map<std::string, std::string> beside_cfg(const TempDir& dir) {
+    std::map<std::string, std::string> out;
+    if (DIR* d = opendir(dir.path.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strncmp(e->d_name, "system.cfg", 10) == 0) out[e->d_name] = describe(dir.file(e->d_name));
+        closedir(d);
+    }
+    return out;
+}
+
+bool make_socket(const std::string& path) {
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a = {};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    bool ok = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (s >= 0) close(s);
+    return ok;
+}
+
+// A chain of `links` links from system.cfg to `last` in `out` (system.cfg is the first of them).
+bool make_chain(const TempDir& dir, const TempDir& out, int links, const std::string& last) {
+    bool ok = symlink(out.file("l1").c_str(), dir.file("system.cfg").c_str()) == 0;
+    for (int i = 1; i < links; ++i) {
+        std::string to = i + 1 < links ? "l" + std::to_string(i + 1) : last;
+        ok = ok && symlink(to.c_str(), out.file("l" + std::to_string(i)).c_str()) == 0;
+    }
+    return ok;
+}
+
+enum Lead { DEVICE, FIFO, SOCKET, FOLDER, LOOP, CHAIN_45, MISSING_FOLDER, CHAIN_5, MISSING_NAME };
+
+// Puts what the link at system.cfg leads to in `out`, and the link.
+bool make_lead(Lead lead, const TempDir& dir, const TempDir& out) {
+    const std::string cfg = dir.file("system.cfg");
+    auto link_to = [&](const std::string& name) { return symlink(out.file(name).c_str(), cfg.c_str()) == 0; };
+    switch (lead) {
+        // Not the system's own null device: a save that replaces the node must find nothing of
+        // the system's to replace.
+        case DEVICE: return mknod(out.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 && link_to("null");
+        case FIFO: return mkfifo(out.file("pipe").c_str(), 0666) == 0 && link_to("pipe");
+        case SOCKET: return make_socket(out.file("sock")) && link_to("sock");
+        case FOLDER:
+            // A player's file at the name a save would make beside the folder.
+            write_file(out.file("saves.tmp"), "the player's notes\n");
+            if (mkdir(out.file("saves").c_str(), 0755) != 0) return false;
+            write_file(out.file("saves/kept.cfg"), kOld);
+            return link_to("saves");
+        case LOOP:
+            return symlink("b", out.file("a").c_str()) == 0 && symlink("a", out.file("b").c_str()) == 0 && link_to("a");
+        case CHAIN_45: write_file(out.file("real.cfg"), kOld); return make_chain(dir, out, 45, "real.cfg");
+        case MISSING_FOLDER: return link_to("gone/my.cfg");
+        case CHAIN_5: write_file(out.file("real.cfg"), kOld); return make_chain(dir, out, 5, "real.cfg");
+        case MISSING_NAME: return link_to("my.cfg");
+    }
+    return false;
+}
+
+RunExtras as(E2eUser user) {
+    RunExtras e;
+    e.user = user;
+    return e;
+}
+
+const char* user_name(E2eUser user) { return user == E2eUser::test ? "as the test's user" : "as the normal user"; }
+
+}  // namespace
+
+// Links at system.cfg are followed to a plain file, or to a new name in a folder that exists.
+// Anything else at their end (a device, a FIFO, a socket, a folder, a loop, more links than the
+// system follows, a missing folder) leaves every name as it was: the save replaced the device, the
+// FIFO and the 40th link of the chain with a file, removed the player's file beside the folder,
+// and replaced a link of the loop.
+TEST(SettingsFile, LinksAtSystemCfgAreSavedThroughOnlyToAPlainFileOrANewNameInAFolder) {
+    struct Case {
+        const char* name;
+        Lead lead;
+        const char* saved_to;  // in the outside folder; null: nothing may change
+    } cases[] = {
+        {"a char device", DEVICE, nullptr},
+        {"a FIFO", FIFO, nullptr},
+        {"a socket", SOCKET, nullptr},
+        {"a folder with a player's file at its name .tmp", FOLDER, nullptr},
+        {"a loop of two links", LOOP, nullptr},
+        {"a chain of 45 links to a settings file", CHAIN_45, nullptr},
+        {"a name in a missing folder", MISSING_FOLDER, nullptr},
+        {"a chain of 5 links to a settings file", CHAIN_5, "real.cfg"},
+        {"a missing name in a folder", MISSING_NAME, "my.cfg"},
+    };
+    for (E2eUser user : {E2eUser::test, E2eUser::normal}) {
+        for (const Case& c : cases) {
+            if (c.lead == DEVICE && geteuid() != 0) continue;  // only root makes a device node
+            SCOPED_TRACE(std::string(c.name) + ", " + user_name(user));
+            [&] {
+                E2eDisplay x(24);
+                ASSERT_TRUE(x.ok());
+                TempDir dir(false), out(false);
+                e2e_prepare_folder(dir, "");
+                ASSERT_TRUE(make_lead(c.lead, dir, out));
+                if (user == E2eUser::normal) {
+                    ASSERT_TRUE(e2e_give_closable_folder(dir));
+                    ASSERT_TRUE(e2e_give_to_normal_user(out.path));
+                }
+                const auto out_before = snapshot(out.path), beside_before = beside_cfg(dir);
+
+                GameRun r = run_prepared(dir, &x, true, as(user));
+                EXPECT_EQ(r.killed_by, 0);
+                EXPECT_EQ(r.exit_code, 0) << r.output << r.log;
+                EXPECT_TRUE(unchanged(beside_before, beside_cfg(dir)));
+                if (!c.saved_to) {
+                    EXPECT_TRUE(unchanged(out_before, snapshot(out.path)));
+                    // The settings could not be read from there either: no log says more.
+                    EXPECT_EQ(r.log.find("Settings saved."), std::string::npos) << r.log;
+                    return;
+                }
+                // The links stay as they were, the file at their end has every setting.
+                const std::string target = out.file(c.saved_to);
+                auto out_after = snapshot(out.path), links_before = out_before;
+                for (auto* m : {&out_after, &links_before}) {
+                    m->erase(out.path);
+                    m->erase(target);
+                }
+                EXPECT_TRUE(unchanged(links_before, out_after));
+                EXPECT_EQ(describe(target).compare(0, 5, "file "), 0) << describe(target);
+                auto cfg = cfg_values(read_file(target));
+                EXPECT_EQ(cfg.size(), 40u) << read_file(target);
+                EXPECT_EQ(cfg["System.FirstRun"], "0");  // written by this run
+                if (c.lead == CHAIN_5) {
+                    EXPECT_EQ(cfg["Controls.QuickturnDelay"], "7");
+                    EXPECT_NE(r.log.find("0: Settings saved.\n"), std::string::npos) << r.log;
+                }
+            }();
+        }
+    }
+}
+
+// The file that replaces a player's system.cfg is theirs as the old one was: a run as root made it
+// root's, and the player's next run could not save.
+TEST(SettingsFile, AReplacedSystemCfgKeepsItsOwnerGroupAndMode) {
+    E2eDisplay x(24);
+    ASSERT_TRUE(x.ok());
+    TempDir dir(false);
+    e2e_prepare_folder(dir, kOld);
+    ASSERT_TRUE(e2e_give_closable_folder(dir));
+    const std::string cfg = dir.file("system.cfg");
+    ASSERT_EQ(chmod(cfg.c_str(), 0640), 0);
+    for (E2eUser user : {E2eUser::test, E2eUser::normal}) {
+        SCOPED_TRACE(user_name(user));
+        // What this run writes shows against these.
+        write_file(cfg, kOld);
+        write_file(dir.file("system.log"), "");
+        GameRun r = run_prepared(dir, &x, true, as(user));
+        EXPECT_EQ(r.exit_code, 0) << r.output << r.log;
+        EXPECT_NE(r.log.find("0: Settings saved.\n"), std::string::npos) << r.log;
+        auto values = cfg_values(read_file(cfg));
+        EXPECT_EQ(values.size(), 40u) << read_file(cfg);
+        EXPECT_EQ(values["Controls.QuickturnDelay"], "7");
+        struct stat st;
+        ASSERT_EQ(lstat(cfg.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, e2e_normal_uid());
+        EXPECT_EQ(st.st_gid, e2e_normal_gid());
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+}
+
+namespace {
+
+// A game folder that takes no new file, a system.cfg of the normal user's that takes the save in
+// place, and the binary behind a wrapper; the folder's mode is put back at the end.
+struct InPlaceFolder {
+    TempDir dir{false};
+    bool ready = false;
+    std::unique_ptr<ModeBack> back;
+    // `before_closing`: what the test puts in the folder before it takes no new file.
+    explicit InPlaceFolder(const std::function<void(const TempDir&)>& before_closing = {}) {
+        e2e_prepare_folder(dir, kOld);
+        if (!wrap_binary(dir) || !e2e_give_closable_folder(dir)) return;
+        if (before_closing) before_closing(dir);
+        if (!e2e_give_to_normal_user(dir.path)) return;
+        back.reset(new ModeBack{dir.path, 0700});
+        ready = chmod(dir.path.c_str(), 0555) == 0;
+    }
+    std::string cfg() const { return dir.file("system.cfg"); }
+};
+
+// The settings file holds the old settings or the whole new set, as the game would read them.
+void expect_old_or_new(const std::string& text, const std::string& old_text, const std::string& when) {
+    auto v = cfg_values(text);
+    bool old = v == cfg_values(old_text);
+    bool whole = v.size() == 40 && v["Controls.QuickturnDelay"] == "7" && v["System.SkipIntro"] == "1" &&
+                 v["System.FirstRun"] == "0";
+    EXPECT_TRUE(old || whole) << when << ": system.cfg holds " << text.size() << " bytes:\n" << text;
+}
+
+// The calls strace listed, by name, with their lines: "1234 write(5, ...) = 70".
+std::vector<std::pair<std::string, std::string>> traced_calls(const std::string& trace) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::istringstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t at = line.find_first_not_of("0123456789 ");
+        if (at == std::string::npos || line.compare(at, 3, "<..") == 0 || line.compare(at, 3, "+++") == 0 ||
+            line.compare(at, 3, "---") == 0)
+            continue;
+        size_t paren = line.find('(', at);
+        if (paren != std::string::npos) out.emplace_back(line.substr(at, paren - at), line);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A save in place (a folder that takes no new file, as a normal user) killed before any call that
+// changes system.cfg leaves a file that holds the old settings or the new ones, never nothing:
+// the file was cut to nothing before its new text was written. strace lists the calls on the file
+// in a whole run, and the game is killed before each one that changes it in a run of its own (a
+// signal at a call's entry ends the process before the call is made).
+TEST(SettingsFile, AKillAtAnyChangeOfAnInPlaceSaveLeavesTheOldOrTheNewSettings) {
+    struct Case {
+        const char* name;
+        std::string old;
+    } cases[] = {
+        {"a few settings", kOld},
+        // Its new text is shorter than it (the NUL line is left out): the old bytes past the new
+        // text's end must not stand after it, holding an older FirstRun, once it is written.
+        {"a file that starts with a line of NUL bytes", std::string(1000, '\0') + "\n" + kOld + "FirstRun = 1\n"},
+    };
+    E2eDisplay x(24);
+    ASSERT_TRUE(x.ok());
+    InPlaceFolder f([](const TempDir& dir) { write_file(dir.file("strace.txt"), ""); });
+    ASSERT_TRUE(f.ready);
+    const std::string trace_path = f.dir.file("strace.txt");
+    // The file by its full name (calls on a descriptor are matched by where it leads) and by the
+    // name the game, in its folder, opens it under.
+    const std::string strace = "exec strace -f -o '" + trace_path +
+                               "' -e trace=open,openat,creat,write,pwrite64,writev,pwritev,pwritev2,ftruncate,truncate,"
+                               "fallocate,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync -P '" +
+                               f.cfg() + "' -P system.cfg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](const std::string& inject) {
+            write_file(f.cfg(), c.old);
+            RunExtras e = as(E2eUser::normal);
+            e.wrapper = strace + inject + " --";
+            // The leak check stops the process's threads through ptrace, which strace holds already.
+            const char* asan = getenv("ASAN_OPTIONS");
+            e.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
+            return run_prepared(f.dir, &x, true, e);
+        };
+
+        GameRun whole = run("");
+        const std::string trace = read_file(trace_path);
+        ASSERT_EQ(whole.exit_code, 0) << whole.output << trace;
+        EXPECT_NE(whole.log.find("0: Settings saved.\n"), std::string::npos) << whole.log;
+        expect_old_or_new(read_file(f.cfg()), c.old, "after the whole save");
+        EXPECT_EQ(cfg_values(read_file(f.cfg())).size(), 40u);
+
+        // Each call that changes the file, as strace's count of that call names it.
+        std::vector<std::pair<std::string, int>> kills;
+        std::map<std::string, int> seen;
+        for (const auto& call : traced_calls(trace)) {
+            int nth = ++seen[call.first];
+            bool opens = call.first == "open" || call.first == "openat";
+            bool changes = opens ? call.second.find("O_TRUNC") != std::string::npos
+                                 : call.first != "fsync" && call.first != "fdatasync";
+            if (changes) kills.emplace_back(call.first, nth);
+        }
+        ASSERT_FALSE(kills.empty()) << trace;
+        for (const auto& k : kills) {
+            const std::string when = "killed at " + k.first + " #" + std::to_string(k.second);
+            SCOPED_TRACE(when);
+            GameRun r = run(" -e inject=" + k.first + ":signal=KILL:when=" + std::to_string(k.second));
+            EXPECT_EQ(r.killed_by, SIGKILL) << read_file(trace_path);
+            expect_old_or_new(read_file(f.cfg()), c.old, when);
+        }
+    }
+}
+
+namespace {
+
+// Reads what the game writes into the FIFO at `path` while it runs: a file-size limit does not
+// hold for a FIFO, so the log says what happened where a log file would have been cut.
+struct FifoReader {
+    int fd;
+    std::atomic<bool> stop{false};
+    std::string text;
+    std::thread reader;
+    explicit FifoReader(const std::string& path) : fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
+        reader = std::thread([this] {
+            for (bool last = false; !last;) {
+                last = stop;
+                pollfd p = {fd, POLLIN, 0};
+                if (poll(&p, 1, last ? 0 : 100) <= 0) continue;
+                char buf[4096];
+                ssize_t n;
+                while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+            }
+        });
+    }
+    std::string finish() {
+        if (reader.joinable()) {
+            stop = true;
+            reader.join();
+        }
+        return text;
+    }
+    ~FifoReader() {
+        finish();
+        if (fd >= 0) close(fd);
+    }
+};
+
+}  // namespace
+
+// A save in place that cannot write its file whole (a file-size limit, its signal ignored) leaves
+// the old bytes and says the settings could not be saved: the file was left cut at the limit.
+TEST(SettingsFile, AFileSizeLimitLeavesAnInPlaceSaveTheOldBytes) {
+    E2eDisplay x(24);
+    ASSERT_TRUE(x.ok());
+    for (int limit : {0, 10, 60}) {
+        SCOPED_TRACE("a limit of " + std::to_string(limit) + " bytes");
+        [&] {
+            // The log as a FIFO the test reads: a log file would stop at the limit.
+            InPlaceFolder f([](const TempDir& dir) {
+                std::remove(dir.file("system.log").c_str());
+                mkfifo(dir.file("system.log").c_str(), 0666);
+            });
+            ASSERT_TRUE(f.ready);
+            ASSERT_GT(std::string(kOld).size(), 60u);
+            FifoReader log(f.dir.file("system.log"));
+            ASSERT_GE(log.fd, 0);
+            RunExtras e = as(E2eUser::normal);
+            e.wrapper = "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(limit) + " --";
+            GameRun r = run_prepared(f.dir, &x, true, e);
+            const std::string logged = log.finish();
+            EXPECT_EQ(r.killed_by, 0);
+            EXPECT_EQ(read_file(f.cfg()), kOld);
+            EXPECT_NE(logged.find("0: Exiting engine..\n"), std::string::npos) << logged << r.output;
+            EXPECT_NE(logged.find("0: Settings could not be saved.\n"), std::string::npos) << logged;
+        }();
+    }
+}
