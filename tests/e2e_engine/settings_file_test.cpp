@@ -1,7 +1,6 @@
 // The settings' save at shut-down on the real binary: where links at system.cfg may lead it, whose
 // file a replaced system.cfg stays, and what a kill or a file-size limit in the middle of a save in
 // place leaves of the file.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -64,11 +63,7 @@ std::string describe(const std::string& path) {
 // Every name under `root` (links not followed), described.
 void snapshot_into(const std::string& root, std::map<std::string, std::string>* out) {
     (*out)[root] = describe(root);
-    DIR* d = opendir(root.c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+    for (const std::string& name : folder_names(root)) {
         struct stat st;
         std::string path = root + "/" + name;
         if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -76,7 +71,6 @@ void snapshot_into(const std::string& root, std::map<std::string, std::string>* 
         else
             (*out)[path] = describe(path);
     }
-    closedir(d);
 }
 
 std::map<std::string, std::string> snapshot(const std::string& root) {
@@ -101,11 +95,7 @@ testing::AssertionResult unchanged(const std::map<std::string, std::string>& bef
 // The names in the game folder that start with system.cfg: a save's own files show here.
 std::map<std::string, std::string> beside_cfg(const TempDir& dir) {
     std::map<std::string, std::string> out;
-    if (DIR* d = opendir(dir.path.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::strncmp(e->d_name, "system.cfg", 10) == 0) out[e->d_name] = describe(dir.file(e->d_name));
-        closedir(d);
-    }
+    for (const std::string& name : folder_names(dir.path, "system.cfg")) out[name] = describe(dir.file(name));
     return out;
 }
 
