@@ -178,10 +178,9 @@ int plat_sync_fd(int fd) {
     return r;
 }
 
-int plat_sync_file(const char* path) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int r = plat_sync_fd(fd);
-    close(fd);
-    return r;
+void plat_keep_owner_and_mode(int fd, const struct stat& like) {
+    // Each on its own: a normal user may give a group they are in but not another owner.
+    if (fchown(fd, like.st_uid, static_cast<gid_t>(-1)) != 0) {}
+    if (fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {}
+    if (fchmod(fd, like.st_mode & 07777) != 0) {}
 }

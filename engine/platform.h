@@ -2,6 +2,8 @@
 // a millisecond tick counter, window centring on the desktop and the largest screen, the message
 // box, the quit signals, the one-copy-per-folder lock and putting a file on disk.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -69,7 +71,9 @@ int plat_open_plain_read(const char* path);
 // fopen(path, "w") that never waits on a FIFO with nobody reading it (it fails instead).
 FILE* plat_fopen_write_nowait(const char* path);
 
-// Puts the file's data on disk: 0 once it is there (also on a file system with nothing to flush).
-int plat_sync_file(const char* path);
-// The same for a file that is open.
+// Puts an open file's data on disk: 0 once it is there (also on a file system with nothing to flush).
 int plat_sync_fd(int fd);
+// Gives the open file the owner, group and mode of `like` (what it replaces), as far as the system
+// lets the runner (all of them as root; a normal user a group they are in): a run as root over a
+// player's file would leave it root's. Owner first: a change of owner clears the set-id bits.
+void plat_keep_owner_and_mode(int fd, const struct stat& like);

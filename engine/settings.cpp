@@ -142,7 +142,8 @@ FileRead read_file(const char* name, std::string* out) {
     if (ok) {
         out->resize(static_cast<size_t>(size < kMaxFileBytes ? size : kMaxFileBytes));
         ok = out->empty() || std::fread(&(*out)[0], 1, out->size(), f) == out->size();
-        if (ok && size > kMaxFileBytes) out->resize(out->rfind('\n') == std::string::npos ? 0 : out->rfind('\n') + 1);
+        size_t line_end = out->rfind('\n');
+        if (ok && size > kMaxFileBytes) out->resize(line_end == std::string::npos ? 0 : line_end + 1);
     }
     std::fclose(f);
     if (!ok) out->clear();
@@ -419,11 +420,7 @@ void settings_save() {
              overwrite(file, bytes, old);
         if (file >= 0) close(file);
     } else if (ok) {
-        // Where the system lets it (the owner as root; a group one is in), and then the mode: a
-        // change of owner clears the set-id bits.
-        if (exists && fchown(fd, old_st.st_uid, static_cast<gid_t>(-1)) != 0) {}
-        if (exists && fchown(fd, static_cast<uid_t>(-1), old_st.st_gid) != 0) {}
-        if (exists && fchmod(fd, old_st.st_mode & 07777) != 0) {}
+        if (exists) plat_keep_owner_and_mode(fd, old_st);
         ok = plat_sync_fd(fd) == 0 && s_replace(tmp.c_str(), target.c_str()) == 0;
     }
     if (fd >= 0) {

@@ -22,16 +22,6 @@ int sync_fd(int fd, const char*) { return plat_sync_fd(fd); }
 
 int create_new(const char* path, std::string* made) { return plat_create_new(path, made); }
 
-// A file the game replaces keeps its owner, group and mode: a run as root over a player's file
-// left it root's. Set through the new file's descriptor, never a name; the owner first, as a
-// change of owner clears the set-id bits. What the system refuses (a normal user giving a file
-// away) leaves the new file the runner's.
-void keep_owner_and_mode(int fd, const struct stat& like) {
-    if (fchown(fd, like.st_uid, static_cast<gid_t>(-1)) != 0) {}
-    if (fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {}
-    if (fchmod(fd, like.st_mode & 07777) != 0) {}
-}
-
 // The bytes as they are on disk (the packing included), flushed and put on disk, in a new file of
 // its own; a copy that stops half way is removed.
 int plain_copy(const char* from, const char* to) {
@@ -52,7 +42,7 @@ int plain_copy(const char* from, const char* to) {
     size_t n;
     while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
     struct stat st;
-    if (ok && fstat(from_fd, &st) == 0) keep_owner_and_mode(fileno(out), st);
+    if (ok && fstat(from_fd, &st) == 0) plat_keep_owner_and_mode(fileno(out), st);
     ok = ok && !std::ferror(in) && std::fflush(out) == 0 && plat_sync_fd(fileno(out)) == 0;
     if (out && std::fclose(out) != 0) ok = false;
     std::fclose(in);
@@ -116,7 +106,7 @@ int32_t store_write(const char* path, const uint8_t* data, size_t size, std::str
     // Only now: the library opens the file again by its descriptor's name, which the mode kept
     // could forbid. Only over a plain file, never what a link leads to.
     struct stat st;
-    if (ok && replaces && lstat(replaces, &st) == 0 && S_ISREG(st.st_mode)) keep_owner_and_mode(fd, st);
+    if (ok && replaces && lstat(replaces, &st) == 0 && S_ISREG(st.st_mode)) plat_keep_owner_and_mode(fd, st);
     close(fd);
     if (!ok) unlink(made->c_str());
     return ok ? 1 : 0;

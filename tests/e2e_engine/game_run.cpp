@@ -1,13 +1,17 @@
 #include "game_run.h"
 
+#include <allegro.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+#include "game/hiscore.h"
 
 static std::string read_plain(const std::string& path) {
     struct stat st;
@@ -86,4 +90,26 @@ ModeBack::~ModeBack() {
 bool e2e_give_closable_folder(const TempDir& dir) {
     for (const char* name : {"system.log", "boxes.txt", "output.txt"}) write_file(dir.file(name), "");
     return e2e_give_to_normal_user(dir.path);
+}
+
+std::string table_of_pilots() {
+    const char* const names[10] = {"ARKWRIGHT", "BELLWEATHR", "CORDOVAN", "DUNMORE", "ESPERANZA",
+                                   "FAIRCLOTH", "GUNNARSON", "HOLLOWAY", "IRONSIDES", "JACKLYN"};
+    std::string t;
+    for (int i = 0; i < 10; ++i) {
+        std::string name = names[i];
+        name.resize(11, '\0');
+        uint32_t score = 97531 - 6421 * i;
+        t += name + std::string(1, static_cast<char>(5 - i / 2));
+        for (int s = 24; s >= 0; s -= 8) t += static_cast<char>(score >> s);
+    }
+    return t + std::string(10, '\0') + "Q7m2Zx9KpL4wR8vT";
+}
+
+std::string first_pilot(const std::string& path) {
+    if (install_allegro(SYSTEM_NONE, &errno, nullptr) != 0) return "";
+    HiscoreFile f;
+    bool whole = hiscore_read_file(path.c_str(), &f) == HISCORE_COMPLETE;
+    allegro_exit();
+    return whole ? f.entries[0].name : "";
 }

@@ -52,3 +52,10 @@ struct ModeBack {
 // Gives a prepared folder to the normal user with what it must hold already before it is made
 // one that takes no new file: the log, and the files the test reads the output and boxes from.
 bool e2e_give_closable_folder(const TempDir& dir);
+
+// A table of ten pilots of our own, as the unpacked content of a high-score file. The names do
+// not repeat, so that the file the game packs from it is longer than the 100 bytes a test keeps.
+std::string table_of_pilots();
+// The first pilot of the high-score file at `path` as the game's start-up reads it: empty when it
+// does not read whole.
+std::string first_pilot(const std::string& path);

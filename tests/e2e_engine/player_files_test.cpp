@@ -1,17 +1,14 @@
 // The player's files on the real binary: what the game finds at the names it writes (leftovers at
 // its temporary names, a link at system.cfg, modes the player set, a damaged high-score file with
 // nowhere to keep it) and where its saves then go.
-#include <allegro.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "game/hiscore.h"
 #include "game_run.h"
 #include "support/e2e.h"
 #include "support/support.h"
@@ -49,15 +46,6 @@ std::vector<std::string> names_beside(const std::string& path) {
     return folder_names(path.substr(0, slash), path.substr(slash + 1));
 }
 
-// The high-score file reads whole, as the game's start-up reads it.
-bool table_loads(const std::string& path) {
-    if (install_allegro(SYSTEM_NONE, &errno, nullptr) != 0) return false;
-    HiscoreFile f;
-    bool whole = hiscore_read_file(path.c_str(), &f) == HISCORE_COMPLETE;
-    allegro_exit();
-    return whole;
-}
-
 // What a save writes: system.cfg with every setting, this run's among them; a whole table.
 void expect_saved(const std::string& dir_path, const std::string& name) {
     const std::string path = dir_path + "/" + name;
@@ -67,7 +55,7 @@ void expect_saved(const std::string& dir_path, const std::string& name) {
         EXPECT_EQ(cfg.size(), 40u) << read_file(path);
         EXPECT_EQ(cfg["System.FirstRun"], "0");  // written by this run's shut-down
     } else {
-        EXPECT_TRUE(table_loads(path)) << name << " does not read whole";
+        EXPECT_FALSE(first_pilot(path).empty()) << name << " does not read whole";
     }
 }
 
@@ -212,26 +200,6 @@ TEST(PlayerFiles, ANormalUsersModesDecideWhereTheSettingsGo) {
         }();
     }
 }
-
-namespace {
-
-// A table of ten pilots of our own, as the unpacked content of a high-score file. The names do
-// not repeat, so that the file the game packs from it is longer than the 100 bytes the test keeps.
-std::string table_of_pilots() {
-    const char* const names[10] = {"ARKWRIGHT", "BELLWEATHR", "CORDOVAN", "DUNMORE", "ESPERANZA",
-                                   "FAIRCLOTH", "GUNNARSON", "HOLLOWAY", "IRONSIDES", "JACKLYN"};
-    std::string t;
-    for (int i = 0; i < 10; ++i) {
-        std::string name = names[i];
-        name.resize(11, '\0');
-        uint32_t score = 97531 - 6421 * i;
-        t += name + std::string(1, static_cast<char>(5 - i / 2));
-        for (int s = 24; s >= 0; s -= 8) t += static_cast<char>(score >> s);
-    }
-    return t + std::string(10, '\0') + "Q7m2Zx9KpL4wR8vT";
-}
-
-}  // namespace
 
 // A damaged high-score file that cannot be moved aside (a folder stands at game.bad) is the only
 // copy of the player's table: the start-up says so and the shut-down leaves it as it is (the

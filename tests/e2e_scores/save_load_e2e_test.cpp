@@ -36,6 +36,10 @@ std::string unpacked(const std::string& path) {
     return std::string(b.begin(), b.end());
 }
 
+// A first start: its difficulty menu starts on TUTORIAL with EASY below it; no mouse, no sound.
+const char* const kFirstStart =
+    "[System]\nSkipIntro = 1\nFirstRun = 1\nLogging = 1\n[Audio]\nEnable = 0\n[Controls]\nUseMouse = 0\n";
+
 // A table of ten pilots of our own, as the unpacked content of a high-score file.
 std::string table_of_pilots() {
     std::string t;
@@ -90,8 +94,7 @@ TEST(SavedGameEndToEnd, SaveExitFromTheMapThenLoadGameInASecondStart) {
     E2eDisplay x;
     ASSERT_TRUE(x.ok());
     TempDir dir(false);
-    // The first run's difficulty menu starts on TUTORIAL with EASY below it; no mouse, no sound.
-    e2e_prepare_folder(dir, "[System]\nSkipIntro = 1\nFirstRun = 1\nLogging = 1\n[Audio]\nEnable = 0\n[Controls]\nUseMouse = 0\n");
+    e2e_prepare_folder(dir, kFirstStart);
     const std::string game_qar = dir.file("resource/game.qar"), snapshot = dir.file("resource/snapshot.qar");
     std::remove(game_qar.c_str());
     std::remove(snapshot.c_str());
@@ -171,7 +174,7 @@ TEST(SavedGameEndToEnd, ALeftoverAtTheTemporaryNameIsNeitherWrittenThroughNorWai
             E2eDisplay x;
             ASSERT_TRUE(x.ok());
             TempDir dir(false), outside(false);
-            e2e_prepare_folder(dir, "[System]\nSkipIntro = 1\nFirstRun = 1\nLogging = 1\n[Audio]\nEnable = 0\n[Controls]\nUseMouse = 0\n");
+            e2e_prepare_folder(dir, kFirstStart);
             const std::string tmp = dir.file("resource/snapshot.tmp"), snapshot = dir.file("resource/snapshot.qar");
             const std::string notes = outside.file("notes.txt"), mine = "the player's own notes\n";
             write_file(notes, mine);
@@ -203,7 +206,7 @@ TEST(SavedGameEndToEnd, ARootRunSavingOverAPlayersSavedGameLeavesItTheirs) {
     E2eDisplay x;
     ASSERT_TRUE(x.ok());
     TempDir dir(false);
-    e2e_prepare_folder(dir, "[System]\nSkipIntro = 1\nFirstRun = 1\nLogging = 1\n[Audio]\nEnable = 0\n[Controls]\nUseMouse = 0\n");
+    e2e_prepare_folder(dir, kFirstStart);
     const std::string game_qar = dir.file("resource/game.qar"), snapshot = dir.file("resource/snapshot.qar");
     write_file(game_qar, "slh." + table_of_pilots());
     // Any file at the name offers LOAD GAME; NEW GAME and SAVE/EXIT then replace it.
