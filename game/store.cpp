@@ -14,13 +14,17 @@ namespace {
 
 int plain_exists(const char* path) { return exists(path); }
 
-int plain_link(const char* from, const char* to) { return link(from, to); }
+int plain_link(const char* from, const char* to) { return plat_link(from, to); }
 
 PACKFILE* pack_into(int fd, const char* path) { return pack_fopen(plat_fd_name(fd, path).c_str(), "wp"); }
 
 int sync_fd(int fd, const char*) { return plat_sync_fd(fd); }
 
 int create_new(const char* path, std::string* made) { return plat_create_new(path, made); }
+
+// The plain file standing at the name itself, whose owner, group and mode a file that takes its
+// place keeps: a link there gives nothing of what it leads to.
+bool plain_at(const char* path, struct stat* st) { return lstat(path, st) == 0 && S_ISREG(st->st_mode); }
 
 // The bytes as they are on disk (the packing included), flushed and put on disk, in a new file of
 // its own; a copy that stops half way is removed.
@@ -35,23 +39,23 @@ int plain_copy(const char* from, const char* to) {
     FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!out && fd >= 0) {
         close(fd);
-        unlink(to);
+        plat_remove(to);
     }
     bool ok = out != nullptr;
     char buf[4096];
     size_t n;
     while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
     struct stat st;
-    if (ok && fstat(from_fd, &st) == 0) plat_keep_owner_and_mode(fileno(out), st);
+    if (ok && plain_at(from, &st)) plat_keep_owner_and_mode(fileno(out), st);
     ok = ok && !std::ferror(in) && std::fflush(out) == 0 && plat_sync_fd(fileno(out)) == 0;
     if (out && std::fclose(out) != 0) ok = false;
     std::fclose(in);
-    if (!ok && out) std::remove(to);
+    if (!ok && out) plat_remove(to);
     return ok ? 0 : -1;
 }
-int plain_rename(const char* from, const char* to) { return std::rename(from, to); }
+int plain_rename(const char* from, const char* to) { return plat_rename(from, to); }
 // Never a folder: one standing at a file's name is the player's.
-int plain_remove(const char* path) { return unlink(path); }
+int plain_remove(const char* path) { return plat_remove(path); }
 
 // Something other than a folder stands at the name, whether it leads anywhere or not.
 bool taken(const char* path) {
@@ -106,9 +110,9 @@ int32_t store_write(const char* path, const uint8_t* data, size_t size, std::str
     // Only now: the library opens the file again by its descriptor's name, which the mode kept
     // could forbid. Only over a plain file, never what a link leads to.
     struct stat st;
-    if (ok && replaces && lstat(replaces, &st) == 0 && S_ISREG(st.st_mode)) plat_keep_owner_and_mode(fd, st);
+    if (ok && replaces && plain_at(replaces, &st)) plat_keep_owner_and_mode(fd, st);
     close(fd);
-    if (!ok) unlink(made->c_str());
+    if (!ok) plat_remove(made->c_str());
     return ok ? 1 : 0;
 }
 
