@@ -107,8 +107,9 @@ void open_fifo_log() {
 
 }  // namespace
 
-// The log is opened as it always was (cut, or the file a link leads to written), but a FIFO at
-// its name with nobody reading it fails the open instead of holding up the start for ever.
+// The log is cut, or the file a link of the runner's leads to written; a FIFO at its name with
+// nobody reading it fails the open instead of holding up the start for ever (find_test.cpp: no
+// FIFO, read or not, device or folder is ever the log).
 TEST_F(LogTest, TheLogOpensAsBeforeButNeverWaitsOnAFifo) {
     write_file("system.log", "an earlier run's log\n");
     FILE* f = plat_open_write("system.log");

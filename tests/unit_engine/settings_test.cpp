@@ -337,14 +337,13 @@ TEST_F(SettingsTest, ASaveCutShortOrKilledLeavesTheOldFileWhole) {
             EXPECT_FALSE(file_exists("system.cfg.tmp"));
         }
     }
-    // The library's own writer cut short, which it does not report: a short file is copied into
-    // the new file whole, and the library's write of every key stops a few dozen bytes further on.
-    // Only the read-back tells; the short file stays.
+    // A write cut short a few dozen bytes into the new file, past the old text it starts with:
+    // the short file stays, and the new one is removed.
     {
-        SCOPED_TRACE("the library's write cut short");
+        SCOPED_TRACE("a write cut short past the old text");
         const std::string short_file = "[Audio]\nMusicVol = 77\n";
         write_file("system.cfg", short_file);
-        g_fault = {"the library's write cut short", WRITE_FAILS_AT, static_cast<long>(short_file.size()) + 40};
+        g_fault = {"a write cut short past the old text", WRITE_FAILS_AT, static_cast<long>(short_file.size()) + 40};
         EXPECT_EQ(run_in_child(save_under_fault), 0);
         EXPECT_EQ(read_file("system.cfg"), short_file);
         EXPECT_FALSE(file_exists("system.cfg.tmp"));
