@@ -3,6 +3,7 @@
 #include "engine/platform.h"
 
 #include <allegro.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,17 @@
 
 namespace {
 
-int plain_exists(const char* path) { return exists(path); }
+// The player's file at `path`, open to read: a plain file the finder reaches (engine/platform.h).
+int open_player_file(const char* path) {
+    PlatPlace at;
+    return plat_find(path, &at) && at.exists ? plat_open_found(at, O_RDONLY) : -1;
+}
+
+// A plain file the finder reaches stands there.
+int plain_exists(const char* path) {
+    PlatPlace at;
+    return plat_find(path, &at) && at.exists && S_ISREG(at.st.st_mode) ? 1 : 0;
+}
 
 int plain_link(const char* from, const char* to) { return plat_link(from, to); }
 
@@ -29,7 +40,7 @@ bool plain_at(const char* path, struct stat* st) { return lstat(path, st) == 0 &
 // The bytes as they are on disk (the packing included), flushed and put on disk, in a new file of
 // its own; a copy that stops half way is removed.
 int plain_copy(const char* from, const char* to) {
-    int from_fd = plat_open_plain_read(from);
+    int from_fd = open_player_file(from);
     FILE* in = from_fd >= 0 ? fdopen(from_fd, "rb") : nullptr;
     if (!in) {
         if (from_fd >= 0) close(from_fd);
@@ -73,13 +84,13 @@ const StoreOps g_store_default_ops = {pack_fopen,  create_new,   pack_into,  pac
 void store_set_ops(const StoreOps* ops) { s_ops = ops ? ops : &g_store_default_ops; }
 const StoreOps& store_ops() { return *s_ops; }
 
-int32_t store_read(const char* path, size_t max, std::vector<uint8_t>* out) {
+namespace {
+
+// The packed file open at `fd` (made or found as `path`), read by the library through that very
+// file: at most max bytes.
+int32_t read_open(int fd, const char* path, size_t max, std::vector<uint8_t>* out) {
     out->clear();
     packfile_password(nullptr);
-    // Only a plain file is read (a FIFO would hold up the read for ever), and the library reads the
-    // very file that was checked.
-    int fd = plat_open_plain_read(path);
-    if (fd < 0) return 0;
     PACKFILE* f = s_ops->open(plat_fd_name(fd, path).c_str(), "rp");
     close(fd);
     if (!f) return 0;
@@ -90,6 +101,16 @@ int32_t store_read(const char* path, size_t max, std::vector<uint8_t>* out) {
     }
     pack_fclose(f);
     return 1;
+}
+
+}  // namespace
+
+int32_t store_read(const char* path, size_t max, std::vector<uint8_t>* out) {
+    out->clear();
+    // Only a plain file is read (a FIFO would hold up the read for ever), reached by the rule for
+    // links: what a save would not replace is not read either.
+    int fd = open_player_file(path);
+    return fd < 0 ? 0 : read_open(fd, path, max, out);
 }
 
 int32_t store_write(const char* path, const uint8_t* data, size_t size, std::string* made, const char* replaces) {
@@ -104,7 +125,8 @@ int32_t store_write(const char* path, const uint8_t* data, size_t size, std::str
     if (ok) {
         std::vector<uint8_t> back;
         // One byte more than written: a longer file is as wrong as a shorter one.
-        ok = store_read(plat_fd_name(fd, *made).c_str(), size + 1, &back) && back.size() == size &&
+        int again = plat_open_plain_read(plat_fd_name(fd, *made).c_str());
+        ok = again >= 0 && read_open(again, made->c_str(), size + 1, &back) && back.size() == size &&
              std::equal(back.begin(), back.end(), data);
     }
     // Only now: the library opens the file again by its descriptor's name, which the mode kept

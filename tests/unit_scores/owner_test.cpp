@@ -169,6 +169,33 @@ TEST_F(ScoresTest, ARootSaveInAPlayersFolderMakesThePlayersFilesAndReachesNothin
             EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
         }
     }
+    {
+        // The player's link at game.qar to root's table: not read, as no file is (a first start),
+        // and the save replaces the link, not root's file.
+        SCOPED_TRACE("the player's link at game.qar to root's table");
+        TempDir roots(false);
+        hiscore_set_entry(0, "ROOTS", 99999, 5);
+        ASSERT_EQ(hiscore_save(), 1);
+        const std::string table = roots.file("table.qar");
+        ASSERT_EQ(std::rename("resource/game.qar", table.c_str()), 0);
+        ASSERT_EQ(chown(table.c_str(), 0, 0), 0);
+        ASSERT_EQ(chmod(table.c_str(), 0600), 0);
+        const std::string bytes = read_file(table);
+        ASSERT_EQ(symlink(table.c_str(), "resource/game.qar"), 0);
+        ASSERT_EQ(lchown("resource/game.qar", kNobody, kNobody), 0);
+        hiscore_defaults();
+        EXPECT_EQ(run_in_child([] {
+                      hiscore_load();
+                      bool read_roots = std::string(g_hiscores[0].name) == "ROOTS";
+                      _exit(read_roots ? 1 : hiscore_save() ? 0 : 3);
+                  }),
+                  0);
+        EXPECT_EQ(read_file(table), bytes);
+        struct stat st;
+        ASSERT_EQ(lstat("resource/game.qar", &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, static_cast<unsigned>(kNobody));
+    }
     struct Case {
         const char* name;
         int folder_owner;  // of the folder resource/ leads to
