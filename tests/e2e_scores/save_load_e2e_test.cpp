@@ -268,7 +268,7 @@ std::string loadable_saved_game() {
     r.score = 4242;
     r.difficulty = 1;
     r.lives = 3;
-    r.world = 1;
+    r.world = 0;  // the first, as a new game's
     r.continues = 2;
     r.weapons[0] = 1;
     std::memcpy(r.token, "0123456789ABCDEF", 16);
