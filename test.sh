@@ -17,15 +17,34 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # instead of showing as an unknown module.
 PRELOAD=$(ls /usr/lib/*/dri/swrast_dri.so /usr/lib/*/libasound.so.2 2>/dev/null | paste -sd: || true)
 cd build-test
+# Both steps run whatever the other found; the script ends with the first failure's status.
+ctest_status=0
 if [ -n "$PRELOAD" ]; then
   export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$PRELOAD" ctest --output-on-failure -j"$(nproc)" "$@" ||
+    ctest_status=$?
 else
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$(nproc)" "$@" || ctest_status=$?
 fi
 # A few seconds of every fuzz target (clang; tests/fuzz/run.sh SECONDS runs them longer).
 # Skipped when ctest was given a selection.
 cd ..
+fuzz_status=0
 if [ $# -eq 0 ]; then
-  FUZZ_SEED=1 tests/fuzz/run.sh 3
+  FUZZ_SEED=1 tests/fuzz/run.sh 3 || fuzz_status=$?
 fi
+echo
+if [ "$ctest_status" -eq 0 ]; then
+  echo "test.sh: CTest: no test failed"
+else
+  echo "test.sh: CTest: FAILED (exit $ctest_status), see the failures above"
+fi
+if [ $# -ne 0 ]; then
+  echo "test.sh: fuzz step: skipped (CTest was given a selection)"
+elif [ "$fuzz_status" -eq 0 ]; then
+  echo "test.sh: fuzz step: no target found a crash"
+else
+  echo "test.sh: fuzz step: FAILED (exit $fuzz_status), see above"
+fi
+if [ "$ctest_status" -ne 0 ]; then exit "$ctest_status"; fi
+exit "$fuzz_status"

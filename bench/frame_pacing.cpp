@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/engine.h"
@@ -19,6 +20,13 @@ static void count_ticks() {
     if (g_tick) g_ticks_seen++;
 }
 
+// A box waits for a click, which nobody gives in a run under xvfb-run: what the engine would show
+// goes to the console.
+static void box_to_console(const char* text) {
+    size_t n = strlen(text);
+    fprintf(stderr, "frame_pacing: %s%s", text, n && text[n - 1] == '\n' ? "" : "\n");
+}
+
 static double cpu_seconds() {
     rusage ru;
     getrusage(RUSAGE_SELF, &ru);
@@ -27,6 +35,7 @@ static double cpu_seconds() {
 
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? atof(argv[1]) : 10.0;
+    plat_set_message_box(box_to_console);
     // The game runs one copy per folder, and its refusal is a box that waits for a click: a
     // second benchmark in this folder says so here and ends.
     std::string dir = sys_exe_dir();
@@ -65,6 +74,9 @@ int main(int argc, char** argv) {
     }
     g_cfg_battery_conserver = 0;
     g_cfg_multi_friendly = 1;
+    // Nothing was played: no high-score table to save (and beside the benchmark no resource/ to
+    // save it in, nor a player's table to write over).
+    g_hiscores_loaded = 0;
     game_cleanup();
     engine_exit();
     return 0;

@@ -3,9 +3,11 @@
 #include "engine/snd.h"
 
 #include <allegro.h>
+#include <alsa/asoundlib.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +74,21 @@ bool sound_archive_intact(const char* path) {
     return true;
 }
 
+// ALSA prints its own errors on the console while the library's driver looks for a device: on a
+// machine without a sound card a page of them at every start, though the game runs silent as it
+// should. They go to the log at the verbose level instead, in ALSA's own words.
+void alsa_error_to_log(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (err)
+        msg_verbose("ALSA lib %s:%d:(%s) %s: %s\n", file, line, function, text, snd_strerror(err));
+    else
+        msg_verbose("ALSA lib %s:%d:(%s) %s\n", file, line, function, text);
+}
+
 }  // namespace
 
 int32_t snd_init() {
@@ -85,6 +102,7 @@ int32_t snd_init() {
     // stalls for good; a voice for each possible stream avoids that. A driver that cannot mix
     // that many gets its own default.
     reserve_voices(64, -1);
+    snd_lib_error_set_handler(alsa_error_to_log);
     int installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, "");
     if (installed == -1) {
         reserve_voices(-1, -1);

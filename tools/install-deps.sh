@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config libgtest-dev
   liballegro4-dev liballeggl4-dev zlib1g-dev libvorbis-dev libogg-dev
-  libgl-dev libglu1-mesa-dev libx11-dev libgl1-mesa-dri
+  libgl-dev libglu1-mesa-dev libx11-dev libgl1-mesa-dri libasound2-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   xvfb xauth)
 if [ "${1:-}" = "--test" ]; then

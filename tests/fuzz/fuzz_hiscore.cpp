@@ -16,15 +16,6 @@
 
 namespace {
 
-std::string folder() {
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/solvar-fuzz-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    }
-    return dir;
-}
-
 void put_file(const std::string& path, const char* prefix, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) abort();
@@ -42,7 +33,7 @@ void check(const std::string& path) {
     if (r == HISCORE_SHORT) return;
     uint8_t bytes[HISCORE_FILE_SIZE];
     hiscore_encode(f, bytes);
-    std::string out = folder() + "/saved.qar";
+    std::string out = fuzz_work_dir() + "/saved.qar";
     std::string made;
     if (!store_write(out.c_str(), bytes, sizeof bytes, &made)) abort();
     HiscoreFile back;
@@ -65,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return o;
     }();
     store_set_ops(&ops);
-    std::string raw = folder() + "/raw.qar", plain = folder() + "/plain.qar";
+    std::string raw = fuzz_work_dir() + "/raw.qar", plain = fuzz_work_dir() + "/plain.qar";
     put_file(raw, "slh.", data, size);
     put_file(plain, "", data, size);
     check(raw);

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_init_library();
     static bool in_dir = false;
     if (!in_dir) {
-        char tmpl[] = "/tmp/fuzz_settings.XXXXXX";
-        if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
+        if (chdir(fuzz_work_dir().c_str()) != 0) abort();
         in_dir = true;
     }
     static SettingValue values[kSavedKeyCount];

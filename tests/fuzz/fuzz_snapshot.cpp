@@ -17,15 +17,6 @@
 
 namespace {
 
-std::string folder() {
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/solvar-fuzz-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    }
-    return dir;
-}
-
 void put_file(const std::string& path, const char* prefix, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) abort();
@@ -65,7 +56,7 @@ void check(const std::string& path) {
     if (!snapshot_sanitise(&twice) || !same(r, twice)) abort();
     uint8_t out[SNAPSHOT_FILE_SIZE];
     snapshot_encode(r, out);
-    std::string saved = folder() + "/saved.qar";
+    std::string saved = fuzz_work_dir() + "/saved.qar";
     std::string made;
     if (!store_write(saved.c_str(), out, sizeof out, &made)) abort();
     std::vector<uint8_t> back;
@@ -88,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return o;
     }();
     store_set_ops(&ops);
-    std::string raw = folder() + "/raw.qar", plain = folder() + "/plain.qar";
+    std::string raw = fuzz_work_dir() + "/raw.qar", plain = fuzz_work_dir() + "/plain.qar";
     put_file(raw, "slh.", data, size);
     put_file(plain, "", data, size);
     check(raw);

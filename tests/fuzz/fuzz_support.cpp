@@ -2,6 +2,8 @@
 #include "fuzz_support.h"
 
 #include <allegro.h>
+#include <ftw.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -27,6 +29,24 @@ void msg_output(uint8_t level, const char*, ...) {
     }
 }
 void msg_verbose(const char*, ...) {}
+
+static std::string s_work_dir;
+
+static int remove_one(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+static void remove_work_dir() {
+    if (!s_work_dir.empty()) nftw(s_work_dir.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+const std::string& fuzz_work_dir() {
+    if (s_work_dir.empty()) {
+        const char* base = getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/solvar-fuzz-XXXXXX";
+        if (!mkdtemp(&tmpl[0])) abort();
+        s_work_dir = tmpl;
+        atexit(remove_work_dir);
+    }
+    return s_work_dir;
+}
 
 void fuzz_init_library() {
     static bool done = false;

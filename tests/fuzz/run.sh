@@ -15,6 +15,11 @@ for d in "$ROOT/build-test/fuzz-seeds" "$ROOT/build/fuzz-seeds"; do
   if [ -d "$d" ]; then SEEDS=$d; break; fi
 done
 mkdir -p "$OUT/obj" "$OUT/artifacts"
+# Each target removes its working folder when it ends; one stopped by a crash leaves it here, not
+# in /tmp.
+export TMPDIR="$OUT/tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 CXX=${CXX_FUZZ:-clang++}
 FLAGS=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
        -I"$ROOT" $(pkg-config --cflags allegro zlib))
@@ -59,6 +64,11 @@ for target in qar tga shape font hiscore snapshot settings; do
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "?")
     echo "fuzz_$target: ${SECS}s, $runs runs, coverage $cov, no crash"
+    if [ -n "$(ls -A "$TMPDIR")" ]; then
+      echo "fuzz_$target: FAILED, left behind: $(ls -A "$TMPDIR" | paste -sd' ')"
+      rm -rf "${TMPDIR:?}"/*
+      status=1
+    fi
   else
     echo "fuzz_$target: FAILED, see $log"; tail -30 "$log"
     status=1

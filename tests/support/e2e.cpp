@@ -148,6 +148,60 @@ bool E2eDisplay::close(unsigned long window) const {
     return sent;
 }
 
+namespace {
+
+// The sanitizers read their suppressions file when the game ends, as the user the game runs as:
+// a file inside a clone that only root may enter is out of the normal user's reach. Each file the
+// options name gets a copy beside the game (bin/<name>.supp), which E2eGame hands to the game.
+const char* const kSanitizerOptions[] = {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"};
+
+// Where the path of `suppressions=` stands in an options string: its start and its length.
+bool find_suppressions(const std::string& opts, size_t* at, size_t* len) {
+    const std::string key = "suppressions=";
+    for (size_t p = 0; p < opts.size();) {
+        size_t end = std::min(opts.find(':', p), opts.size());
+        if (opts.compare(p, key.size(), key) == 0 && end > p + key.size()) {
+            *at = p + key.size();
+            *len = end - *at;
+            return true;
+        }
+        p = end + 1;
+    }
+    return false;
+}
+
+std::string options_of(const char* var) { return getenv(var) ? getenv(var) : ""; }
+
+// bin/lsan.supp for LSAN_OPTIONS, and so on.
+std::string suppressions_copy(const TempDir& dir, const char* var) {
+    std::string name(var, strchr(var, '_'));
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(tolower(c)); });
+    return dir.file("bin/" + name + ".supp");
+}
+
+void copy_suppressions(const TempDir& dir) {
+    for (const char* var : kSanitizerOptions) {
+        std::string opts = options_of(var);
+        size_t at, len;
+        if (find_suppressions(opts, &at, &len) && file_exists(opts.substr(at, len)))
+            write_file(suppressions_copy(dir, var), read_file(opts.substr(at, len)));
+    }
+}
+
+// The options as the game gets them: each suppressions file named by its copy in the folder.
+std::vector<std::pair<std::string, std::string>> sanitizer_options_for(const TempDir& dir) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char* var : kSanitizerOptions) {
+        std::string opts = options_of(var);
+        size_t at, len;
+        if (find_suppressions(opts, &at, &len) && file_exists(suppressions_copy(dir, var)))
+            out.emplace_back(var, opts.replace(at, len, suppressions_copy(dir, var)));
+    }
+    return out;
+}
+
+}  // namespace
+
 void e2e_prepare_folder(const TempDir& dir, const std::string& cfg) {
     std::string cmd = "cp '" SOLVAR_BINARY_DIR "/solvar' '" + dir.path + "/'";
     // The generated archives only: a player's files a benchmark or a hand run left in the build
@@ -157,8 +211,9 @@ void e2e_prepare_folder(const TempDir& dir, const std::string& cfg) {
                "resource | tar -C '" + dir.path + "' -xf - --skip-old-files";
     if (system(cmd.c_str()) != 0) fprintf(stderr, "could not copy the game into %s\n", dir.path.c_str());
     if (!cfg.empty()) write_file(dir.file("system.cfg"), cfg);
-    // The library shows message boxes with xmessage, which waits for a click: record them instead.
     mkdir(dir.file("bin").c_str(), 0755);
+    copy_suppressions(dir);
+    // The library shows message boxes with xmessage, which waits for a click: record them instead.
     write_file(dir.file("bin/xmessage"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> \"" + dir.file("boxes.txt") + "\"\n");
     chmod(dir.file("bin/xmessage").c_str(), 0755);
 }
@@ -186,6 +241,7 @@ E2eGame::E2eGame(const E2eDisplay* xd, const TempDir& d, const std::vector<std::
     : x(xd), dir(d) {
     std::string out_path = dir.file("output.txt");
     std::string exe = dir.file("solvar");
+    const auto sanitizer_env = sanitizer_options_for(dir);
     pid = fork();
     if (pid == 0) {
         int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -197,6 +253,7 @@ E2eGame::E2eGame(const E2eDisplay* xd, const TempDir& d, const std::vector<std::
             setenv("DISPLAY", x->name().c_str(), 1);
         else
             unsetenv("DISPLAY");
+        for (const auto& kv : sanitizer_env) setenv(kv.first.c_str(), kv.second.c_str(), 1);
         for (const auto& kv : env) {
             std::string v = kv.second;
             if (v.compare(0, 5, "{dir}") == 0) v = dir.path + v.substr(5);

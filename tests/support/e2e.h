@@ -47,7 +47,9 @@ struct E2eWhere {
 };
 
 // The game in a temporary folder of its own: the binary and its data copied beside it, system.cfg
-// as given (none when empty), message boxes written to boxes.txt instead of waiting for a click.
+// as given (none when empty), message boxes written to boxes.txt instead of waiting for a click,
+// and a copy of each suppressions file the sanitizer options name in bin/ (E2eGame gives the game
+// the copies, which a game run as the normal user can read wherever the build stands).
 void e2e_prepare_folder(const TempDir& dir, const std::string& cfg);
 
 // Who the game runs as. Root reads and writes any file whatever its mode, so the cases about the

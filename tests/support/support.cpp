@@ -1,6 +1,7 @@
 #include "support/support.h"
 
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 #include <allegro.h>
 #include <alleggl.h>
 #include <xalleg.h>
@@ -22,9 +23,12 @@
 #include "engine/engine.h"
 #include "engine/platform.h"
 
+// The name holds the process that made the folder, so run_in_child can tell what its child left.
+static std::string temp_prefix(pid_t pid) { return "solvar-test-" + std::to_string(pid) + "-"; }
+
 TempDir::TempDir(bool enter) {
-    char tmpl[] = "/tmp/solvar-test-XXXXXX";
-    char* p = mkdtemp(tmpl);
+    std::string tmpl = "/tmp/" + temp_prefix(getpid()) + "XXXXXX";
+    char* p = mkdtemp(&tmpl[0]);
     path = p ? p : "/tmp";
     if (enter) {
         char buf[4096];
@@ -213,6 +217,13 @@ int run_in_child(void (*fn)(), std::string* out) {
     }
     close(fd);
     unlink(tmpl);
+    // A folder made in the child stays when the child ends on a fatal path (exit skips the
+    // destructors of its stack) or is killed: the test makes it and the child enters it.
+    for (const std::string& name : folder_names("/tmp", temp_prefix(pid))) {
+        ADD_FAILURE() << "the child left /tmp/" << name << ": make the folder before run_in_child and enter it in the child";
+        std::string cmd = "rm -rf '/tmp/" + name + "'";
+        if (system(cmd.c_str()) != 0) perror("rm");
+    }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return -WTERMSIG(status);
     return -1000;

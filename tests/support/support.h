@@ -53,6 +53,8 @@ bool write_png(const std::string& path, const Image& img);
 std::string artifact_path(const std::string& name);
 
 // Runs fn in a child process and returns its exit code (-signal on a crash); its stdout+stderr in *out.
+// A temporary folder the child made and left fails the test (and is removed): a child that ends
+// on a fatal path never runs its destructors, so it works in a folder the test made.
 int run_in_child(void (*fn)(), std::string* out = nullptr);
 
 // Opens the game's 640x480 OpenGL window with the engine's GL state (gl_* test programs).

@@ -59,13 +59,17 @@ void get_element_zero() {
     fx::child_logging();
     res_slot_get(&g_enemy_slots[0]);
 }
+// The children end on the fatal path, which runs no destructor: their folder is the test's.
+std::string g_child_dir;
 void get_missing_font() {
     fx::child_logging();
-    TempDir dir;  // no resource folder here
+    if (chdir(g_child_dir.c_str()) != 0) return;  // no resource folder here
     res_slot_get(&g_slot_font2);
 }
 
 TEST(Slots, UnloadableSlotsAreFatal) {
+    TempDir dir(false);
+    g_child_dir = dir.path;
     for (void (*fn)() : {get_element_zero, get_missing_font}) {
         std::string out;
         EXPECT_EQ(run_in_child(fn, &out), 1) << out;
@@ -159,20 +163,18 @@ TEST(DataSet, TheShapeCoversThePicture) {
     res_free_slots();
 }
 
-std::string g_build;
 void use_resized_drone() {
     fx::child_logging();
-    TempDir dir;
-    mkdir("resource", 0755);
-    write_file("resource/drone.qar", read_file(g_build + "/resource/drone.qar") + "x");
+    if (chdir(g_child_dir.c_str()) != 0) return;
     fprintf(stderr, "before first use\n");
     res_slot_get(&g_slot_drone);
 }
 
 TEST(DataSet, AResizedFileIsFatalAtFirstUse) {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    g_build = buf;
+    TempDir dir(false);
+    ASSERT_EQ(mkdir(dir.file("resource").c_str(), 0755), 0);
+    write_file(dir.file("resource/drone.qar"), read_file("resource/drone.qar") + "x");
+    g_child_dir = dir.path;
     std::string out;
     EXPECT_EQ(run_in_child(use_resized_drone, &out), 1);
     size_t used = out.find("before first use\n"), fatal = out.find("BOX:Unable to load a required resource file, exiting..\n");
