@@ -32,66 +32,6 @@ namespace {
 // The player's settings before the run; a save keeps these values and adds the rest.
 const char* const kOld = "[Controls]\nQuickturnDelay = 7\n[System]\nLogging = 1\nSkipIntro = 1\n";
 
-std::string link_text(const std::string& path) {
-    char buf[4096];
-    ssize_t n = readlink(path.c_str(), buf, sizeof buf);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-// What stands at the name: kind, inode, mode, owner, and what a link says, a device is or a file
-// holds (a folder: when it last changed, which a file made and removed in it also shows).
-std::string describe(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return "nothing";
-    std::ostringstream o;
-    o << (S_ISREG(st.st_mode)    ? "file"
-          : S_ISDIR(st.st_mode)  ? "folder"
-          : S_ISLNK(st.st_mode)  ? "link"
-          : S_ISFIFO(st.st_mode) ? "fifo"
-          : S_ISSOCK(st.st_mode) ? "socket"
-          : S_ISCHR(st.st_mode)  ? "char device"
-                                 : "other")
-      << " ino " << st.st_ino << " mode " << std::oct << (st.st_mode & 07777) << std::dec << " owner " << st.st_uid
-      << ":" << st.st_gid;
-    if (S_ISLNK(st.st_mode)) o << " -> " << link_text(path);
-    if (S_ISCHR(st.st_mode)) o << " " << major(st.st_rdev) << "," << minor(st.st_rdev);
-    if (S_ISDIR(st.st_mode)) o << " changed " << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
-    if (S_ISREG(st.st_mode)) o << " holding: " << read_file(path);
-    return o.str();
-}
-
-// Every name under `root` (links not followed), described.
-void snapshot_into(const std::string& root, std::map<std::string, std::string>* out) {
-    (*out)[root] = describe(root);
-    for (const std::string& name : folder_names(root)) {
-        struct stat st;
-        std::string path = root + "/" + name;
-        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            snapshot_into(path, out);
-        else
-            (*out)[path] = describe(path);
-    }
-}
-
-std::map<std::string, std::string> snapshot(const std::string& root) {
-    std::map<std::string, std::string> out;
-    snapshot_into(root, &out);
-    return out;
-}
-
-// Two snapshots alike; else what differs, one name a line.
-testing::AssertionResult unchanged(const std::map<std::string, std::string>& before,
-                                   const std::map<std::string, std::string>& after) {
-    std::map<std::string, std::pair<std::string, std::string>> all;
-    for (const auto& b : before) all[b.first] = {b.second, "nothing"};
-    for (const auto& a : after) all.emplace(a.first, std::make_pair(std::string("nothing"), "")).first->second.second = a.second;
-    std::string out;
-    for (const auto& e : all)
-        if (e.second.first != e.second.second) out += e.first + ": was " + e.second.first + ", now " + e.second.second + "\n";
-    if (out.empty()) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << out;
-}
-
 // The names in the game folder that start with system.cfg: a save's own files show here.
 std::map<std::string, std::string> beside_cfg(const TempDir& dir) {
     std::map<std::string, std::string> out;
@@ -367,42 +307,6 @@ TEST(SettingsFile, AKillAtAnyChangeOfAnInPlaceSaveLeavesTheOldOrTheNewSettings) 
         }
     }
 }
-
-namespace {
-
-// Reads what the game writes into the FIFO at `path` while it runs: a file-size limit does not
-// hold for a FIFO, so the log says what happened where a log file would have been cut.
-struct FifoReader {
-    int fd;
-    std::atomic<bool> stop{false};
-    std::string text;
-    std::thread reader;
-    explicit FifoReader(const std::string& path) : fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
-        reader = std::thread([this] {
-            for (bool last = false; !last;) {
-                last = stop;
-                pollfd p = {fd, POLLIN, 0};
-                if (poll(&p, 1, last ? 0 : 100) <= 0) continue;
-                char buf[4096];
-                ssize_t n;
-                while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-            }
-        });
-    }
-    std::string finish() {
-        if (reader.joinable()) {
-            stop = true;
-            reader.join();
-        }
-        return text;
-    }
-    ~FifoReader() {
-        finish();
-        if (fd >= 0) close(fd);
-    }
-};
-
-}  // namespace
 
 // A save in place that cannot write its file whole (a file-size limit, its signal ignored) leaves
 // the old bytes and says the settings could not be saved: the file was left cut at the limit.
