@@ -1,6 +1,7 @@
 // The settings of system.cfg, read once at start-up and written back once at shut-down.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -60,3 +61,14 @@ void settings_set_replace(int (*fn)(const char* from, const char* to));
 // section headers that head no setting; a blank line before every other header and after a last
 // setting with an empty value, where the library's writer needs one (line ends become "\n").
 std::string settings_clean_text(const std::string& raw);
+
+// One key and the value the save gives it.
+struct SettingValue {
+    const char* section;
+    const char* key;
+    int value;
+};
+// The text the library's config writer makes of `clean` (what settings_clean_text gives) once
+// each of `values` is set in turn with set_config_int and the file is flushed: the same bytes,
+// built in memory. Sections are named (not ""), as the save's are.
+std::string settings_compose(const std::string& clean, const SettingValue* values, size_t count);
