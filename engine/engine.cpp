@@ -86,7 +86,7 @@ int32_t engine_init() {
 
     // 7.-8.
     if (g_cfg_logging != LOGGING_OFF) {
-        g_log_file = plat_fopen_write_nowait("system.log");
+        g_log_file = plat_open_write("system.log");
         if (!g_log_file) msg_output(MSG_ERROR, "Log file could not be opened for writing.\n");
     }
     msg_output(MSG_INFO, "Launching Solvar..\n");

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 static uint32_t (*s_tick_source)() = nullptr;
 
@@ -80,8 +82,30 @@ void plat_tune_allocator() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
+// Gives the open file the owner and group of `like`, each on its own: a normal user may give a
+// group they are in but not another owner.
+static void give_owner(int fd, const struct stat& like) {
+    if (fchown(fd, like.st_uid, static_cast<gid_t>(-1)) != 0) {}
+    if (fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {}
+}
+
+// A file made new in a folder of someone else's than the runner's is the folder owner's.
+static void give_to_folder_owner(int fd, const struct stat& folder) {
+    if (folder.st_uid != geteuid()) give_owner(fd, folder);
+}
+
 static int s_lock_fd = -1;
 static pid_t s_lock_pid = 0;  // a child forked off the holder inherits the descriptor, not the lock's ownership
+
+// The lock file, made new where none stands yet: then it is the folder owner's, as every file the
+// game makes in a folder of someone else's.
+static int open_lock_file(const char* folder, const char* file) {
+    int fd = open(file, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == EEXIST ? open(file, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    struct stat st;
+    if (stat(folder, &st) == 0) give_to_folder_owner(fd, st);
+    return fd;
+}
 
 bool plat_lock_folder(const char* folder) {
     // The folder itself first: it needs no file, so it guards a folder that takes none, and a
@@ -92,7 +116,7 @@ bool plat_lock_folder(const char* folder) {
     const std::string file = std::string(folder) + "/solvar.lock";
     for (int attempt = 0; attempt < 3; ++attempt) {
         int fd = attempt == 0   ? open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                 : attempt == 1 ? open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)
+                 : attempt == 1 ? open_lock_file(folder, file.c_str())
                                 : open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat mine, ours;
@@ -120,25 +144,233 @@ void plat_unlock_folder() {
     s_lock_fd = -1;
 }
 
-int plat_create_new(const char* path, std::string* made) {
+PlatPlace::~PlatPlace() {
+    if (dir >= 0) close(dir);
+}
+
+namespace {
+
+// One step of a walk: a name to go to, or the end of a link's target, where what was reached must
+// belong to the link's owner.
+struct Step {
+    std::string name;
+    bool check = false;
+    uid_t owner = 0;
+};
+
+// The names of a path, pushed so that the first comes off the stack first.
+void push_names(std::vector<Step>* todo, const std::string& path, int* names_left) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at <= path.size();) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > at) names.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    for (auto it = names.rbegin(); it != names.rend(); ++it) todo->push_back({*it, false, 0});
+    *names_left += static_cast<int>(names.size());
+}
+
+// The system follows at most 40 links on the way to a file; one more and it gives up (ELOOP).
+constexpr int kMaxLinks = 40;
+
+bool fail(int err) {
+    errno = err;
+    return false;
+}
+
+}  // namespace
+
+bool plat_find(const char* path, PlatPlace* out, bool follow_last) {
+    if (out->dir >= 0) close(out->dir);
+    out->dir = -1;
+    out->name.clear();
+    out->exists = false;
+    out->links = 0;
+    std::string p = path ? path : "";
+    int cur = open(!p.empty() && p[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (cur < 0) return false;
+    // `cur` is owned here until it is handed to `out`.
+    auto enter = [&cur](int next) {
+        close(cur);
+        cur = next;
+    };
+    std::vector<Step> todo;
+    int names_left = 0;
+    push_names(&todo, p, &names_left);
+    std::string last;  // the name reached in `cur`, when the walk did not go into it
+    const uid_t me = geteuid();
+    bool ok = true;
+    while (ok && !todo.empty()) {
+        Step s = todo.back();
+        todo.pop_back();
+        struct stat st;
+        if (s.check) {
+            // What the link led to: the thing at the name reached or, where nothing stands there,
+            // the folder it would be made in.
+            int r = last.empty() ? fstat(cur, &st) : fstatat(cur, last.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+            if (r != 0 && errno == ENOENT && !last.empty()) r = fstat(cur, &st);
+            if (r != 0) ok = false;
+            else if (st.st_uid != s.owner) ok = fail(EACCES);
+            continue;
+        }
+        --names_left;
+        last.clear();
+        if (s.name == "." || s.name == "..") {
+            if (s.name == "..") {
+                int up = openat(cur, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (up < 0) ok = false;
+                else enter(up);
+            }
+            continue;
+        }
+        if (fstatat(cur, s.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A name still to be made is a place too, but only at the end.
+            if (errno == ENOENT && names_left == 0) last = s.name;
+            else ok = false;
+            continue;
+        }
+        if (S_ISLNK(st.st_mode) && (names_left > 0 || follow_last)) {
+            if (++out->links > kMaxLinks) {
+                ok = fail(ELOOP);
+                continue;
+            }
+            std::vector<char> to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 2);
+            ssize_t n = readlinkat(cur, s.name.c_str(), to.data(), to.size());
+            if (n <= 0 || static_cast<size_t>(n) >= to.size()) {
+                ok = fail(n < 0 ? errno : ENOENT);
+                continue;
+            }
+            std::string target(to.data(), static_cast<size_t>(n));
+            if (st.st_uid != me && st.st_uid != 0) todo.push_back({std::string(), true, st.st_uid});
+            push_names(&todo, target, &names_left);
+            if (target[0] == '/') {
+                int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (root < 0) ok = false;
+                else enter(root);
+            }
+            continue;
+        }
+        if (names_left == 0) {
+            last = s.name;
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            ok = fail(ENOTDIR);
+            continue;
+        }
+        // Never through a link: one put there since the look above fails the walk.
+        int next = openat(cur, s.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) ok = false;
+        else enter(next);
+    }
+    if (ok && last.empty()) ok = fail(EISDIR);  // the walk ended on a folder: no name in it
+    if (ok && fstat(cur, &out->folder) != 0) ok = false;
+    if (!ok) {
+        int err = errno;
+        close(cur);
+        errno = err;
+        return false;
+    }
+    out->dir = cur;
+    out->name = last;
+    out->exists = fstatat(cur, last.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
+    return true;
+}
+
+int plat_open_found(const PlatPlace& at, int flags) {
+    // Without O_NONBLOCK the open of a FIFO waits for the other side, for ever.
+    int fd = at.dir < 0 ? -1 : openat(at.dir, at.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !at.exists || st.st_dev != at.st.st_dev ||
+        st.st_ino != at.st.st_ino) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* plat_open_write(const char* path) {
+    PlatPlace at;
+    if (!plat_find(path, &at)) return nullptr;
+    int fd = -1;
+    if (!at.exists) {
+        fd = plat_create_in(at, at.name);
+    } else {
+        // Cut only once it is known to be the plain file found.
+        fd = plat_open_found(at, O_WRONLY);
+        if (fd >= 0 && ftruncate(fd, 0) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!f && fd >= 0) close(fd);
+    return f;
+}
+
+int plat_create_in(const PlatPlace& at, const std::string& name, std::string* made) {
+    if (at.dir < 0) {
+        errno = EBADF;
+        return -1;
+    }
     struct stat st;
     // What a stopped save (or anything else) left at the name goes unopened; a folder stays.
-    if (lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) unlink(path);
-    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        if (made) *made = path;
-        return fd;
+    if (fstatat(at.dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+        unlinkat(at.dir, name.c_str(), 0);
+    std::string used = name;
+    int fd = openat(at.dir, used.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && made && errno == EEXIST) {
+        // Beside a folder at the name: a name of its own, made the way mkostemp makes one.
+        static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        unsigned seed = static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(plat_tick_ms());
+        for (int attempt = 0; attempt < 100 && fd < 0 && errno == EEXIST; ++attempt) {
+            used = name + ".";
+            for (int i = 0; i < 6; ++i) used += kChars[rand_r(&seed) % (sizeof kChars - 1)];
+            fd = openat(at.dir, used.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        }
     }
-    if (!made || errno != EEXIST) return -1;
-    std::string name = std::string(path) + ".XXXXXX";
-    fd = mkostemp(&name[0], O_CLOEXEC);
     if (fd < 0) return -1;
-    // mkostemp makes its file for the owner alone; the file moved in gets what fopen would give.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0) {}
-    *made = name;
+    give_to_folder_owner(fd, at.folder);
+    if (made) *made = used;
     return fd;
+}
+
+int plat_create_new(const char* path, std::string* made) {
+    PlatPlace at;
+    if (!plat_find(path, &at, false)) return -1;
+    std::string used;
+    int fd = plat_create_in(at, at.name, made ? &used : nullptr);
+    if (fd >= 0 && made) {
+        const char* slash = std::strrchr(path, '/');
+        *made = (slash ? std::string(path, static_cast<size_t>(slash - path + 1)) : std::string()) + used;
+    }
+    return fd;
+}
+
+int plat_rename(const char* from, const char* to) {
+    PlatPlace a, b;
+    if (!plat_find(from, &a, false) || !plat_find(to, &b, false)) return -1;
+    return renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str());
+}
+
+int plat_link(const char* from, const char* to) {
+    PlatPlace a, b;
+    if (!plat_find(from, &a, false) || !plat_find(to, &b, false)) return -1;
+    return linkat(a.dir, a.name.c_str(), b.dir, b.name.c_str(), 0);
+}
+
+int plat_remove(const char* path) {
+    PlatPlace at;
+    if (!plat_find(path, &at, false)) return -1;
+    if (at.exists && S_ISDIR(at.st.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    return unlinkat(at.dir, at.name.c_str(), 0);
 }
 
 std::string plat_fd_name(int fd, const std::string& made_as) {
@@ -161,16 +393,6 @@ int plat_open_plain_read(const char* path) {
     return fd;
 }
 
-FILE* plat_fopen_write_nowait(const char* path) {
-    // A FIFO with no reader fails at once (ENXIO) instead of holding up the start.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* f = fdopen(fd, "w");
-    if (!f) close(fd);
-    return f;
-}
-
 int plat_sync_fd(int fd) {
     int r = fsync(fd);
     // A file system that cannot sync has nothing to flush.
@@ -178,9 +400,16 @@ int plat_sync_fd(int fd) {
     return r;
 }
 
+int plat_sync_folder(int dir) {
+    // A folder held for its names only (O_PATH) cannot be synced: open it for that.
+    int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = plat_sync_fd(fd);
+    close(fd);
+    return r;
+}
+
 void plat_keep_owner_and_mode(int fd, const struct stat& like) {
-    // Each on its own: a normal user may give a group they are in but not another owner.
-    if (fchown(fd, like.st_uid, static_cast<gid_t>(-1)) != 0) {}
-    if (fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {}
+    give_owner(fd, like);
     if (fchmod(fd, like.st_mode & 07777) != 0) {}
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -118,36 +119,75 @@ int value_of(const Setting& s) {
 
 const char* const kFileName = "system.cfg";
 const char* const kTempSuffix = ".tmp";
-// A settings file is a few kilobytes: no more than this is read of one.
-constexpr long kMaxFileBytes = 4L << 20;
-// The links the system follows on the way to a file; one more and it gives up (ELOOP).
-constexpr int kMaxLinks = 40;
+// A settings file is a few kilobytes: no more than this is read of one, and no larger text is
+// written (it could not be read whole).
+constexpr off_t kMaxFileBytes = 4L << 20;
 
-enum FileRead { FILE_MISSING, FILE_READ, FILE_CUT, FILE_UNUSABLE };
+// What stands where system.cfg leads.
+enum FileState {
+    FILE_NONE,     // nothing yet: the save makes the file there
+    FILE_PLAIN,    // a plain file: the settings file
+    FILE_OTHER,    // a FIFO, device or socket at the game's own name (no link): never read, replaced
+    FILE_REFUSED,  // nothing may be read, written, made or removed there: a link the rule does not
+                   // follow, links round a loop or into a missing folder, or their end no plain file
+};
 
-// Reads the file, at most its first kMaxFileBytes: what stands past them, with the line they cut,
-// is left out like any damaged tail (FILE_CUT). One that cannot be read is unusable.
-FileRead read_file(const char* name, std::string* out) {
+// Where the settings are: system.cfg, or the file the links standing at that name lead to (a
+// player who keeps the settings elsewhere keeps the link, and the file gets them), followed by
+// plat_find's rule, so a run as root never reaches through a player's links into what is not
+// the player's.
+FileState find_settings(PlatPlace* at) {
+    if (!plat_find(kFileName, at)) return FILE_REFUSED;
+    if (!at->exists) return FILE_NONE;
+    if (S_ISREG(at->st.st_mode)) return FILE_PLAIN;
+    return at->links == 0 && !S_ISDIR(at->st.st_mode) ? FILE_OTHER : FILE_REFUSED;
+}
+
+// A file the player made read-only is not written over, by root either (whom the system lets
+// write anything): no write bit is read-only.
+bool read_only(const PlatPlace& at) {
+    return (at.st.st_mode & 0222) == 0 || faccessat(at.dir, at.name.c_str(), W_OK, 0) != 0;
+}
+
+// The first bytes of an open file, at most kMaxFileBytes of them, and its size.
+bool read_head(int fd, std::string* out, off_t* size) {
     out->clear();
-    // Only a plain file is a settings file: a FIFO at the name would hold up the start for ever.
-    int fd = plat_open_plain_read(name);
-    FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-    if (!f) {
-        if (fd >= 0) close(fd);
-        return FILE_MISSING;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    *size = st.st_size;
+    out->resize(static_cast<size_t>(st.st_size < kMaxFileBytes ? st.st_size : kMaxFileBytes));
+    size_t got = 0;
+    while (got < out->size()) {
+        ssize_t n = pread(fd, &(*out)[got], out->size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;  // it grew shorter since
+        got += static_cast<size_t>(n);
     }
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out->resize(static_cast<size_t>(size < kMaxFileBytes ? size : kMaxFileBytes));
-        ok = out->empty() || std::fread(&(*out)[0], 1, out->size(), f) == out->size();
-        size_t line_end = out->rfind('\n');
-        if (ok && size > kMaxFileBytes) out->resize(line_end == std::string::npos ? 0 : line_end + 1);
+    out->resize(got);
+    return true;
+}
+
+enum FileRead { READ_NOTHING, READ_WHOLE, READ_CUT, READ_FAILED };
+
+// The settings file's text: at most its first kMaxFileBytes, without the line the limit cuts
+// (READ_CUT): what stands past them is left out like any damaged tail. Nothing to read where no
+// plain file stands; a file that fails to read gives nothing either (READ_FAILED).
+FileRead read_settings(const PlatPlace& at, FileState state, std::string* out) {
+    out->clear();
+    if (state != FILE_PLAIN) return READ_NOTHING;
+    int fd = plat_open_found(at, O_RDONLY);
+    off_t size = 0;
+    bool ok = fd >= 0 && read_head(fd, out, &size);
+    if (fd >= 0) close(fd);
+    if (!ok) {
+        out->clear();
+        return READ_FAILED;
     }
-    std::fclose(f);
-    if (!ok) out->clear();
-    return !ok ? FILE_UNUSABLE : size > kMaxFileBytes ? FILE_CUT : FILE_READ;
+    if (size <= kMaxFileBytes) return READ_WHOLE;
+    size_t line_end = out->rfind('\n');
+    out->resize(line_end == std::string::npos ? 0 : line_end + 1);
+    return READ_CUT;
 }
 
 // A line the library's parser takes as it is: printable ASCII and tabs only.
@@ -157,67 +197,42 @@ bool plain_line(const std::string& line) {
     return true;
 }
 
-// The file with exactly these bytes; false when it cannot be written whole.
-bool write_text(const char* name, const std::string& text) {
-    FILE* f = std::fopen(name, "wb");
-    if (!f) return false;
-    bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-// The whole of an open file.
-bool read_fd(int fd, std::string* out) {
-    out->clear();
-    char buf[65536];
-    for (off_t at = 0;;) {
-        ssize_t n = pread(fd, buf, sizeof buf, at);
+// Writes the whole of `text` at `at` in the open file.
+bool write_at(int fd, const std::string& text, off_t at) {
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = pwrite(fd, text.data() + done, text.size() - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out->append(buf, static_cast<size_t>(n));
-        at += n;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
     }
+    return true;
 }
 
-// Puts `text` in place of what the open file holds, in one write over the old bytes (the rest of
-// them blanked), then cut to its length: a kill between the steps leaves the old text or the new
-// one, each readable. A write cut short (a full disk, a file-size limit) gets the old bytes back.
-bool overwrite(int fd, const std::string& text, const std::string& old) {
+// Puts `text` in place of what the open file holds, in one write over the old bytes that are read
+// (`old`, the first of the file's `old_size`), the rest of them blanked, then cut to its length: a
+// kill between the steps leaves the old text or the new one, each readable. A write cut short (a
+// full disk, a file-size limit) gets the old bytes back.
+bool overwrite(int fd, const std::string& text, const std::string& old, off_t old_size) {
     std::string padded = text;
     if (padded.size() < old.size()) padded.append(old.size() - text.size(), '\n');
     std::string back;
-    bool ok = pwrite(fd, padded.data(), padded.size(), 0) == static_cast<ssize_t>(padded.size()) &&
-              ftruncate(fd, static_cast<off_t>(text.size())) == 0 && plat_sync_fd(fd) == 0 && read_fd(fd, &back) &&
-              back == text;
+    off_t size = 0;
+    bool ok = write_at(fd, padded, 0) && ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
+              plat_sync_fd(fd) == 0 && read_head(fd, &back, &size) && back == text;
     if (!ok) {
-        struct stat st;
         std::string again = old;
-        if (fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) > old.size())
-            again.append(static_cast<size_t>(st.st_size) - old.size(), '\n');
-        if (pwrite(fd, again.data(), again.size(), 0) != static_cast<ssize_t>(again.size())) {}
-        if (ftruncate(fd, static_cast<off_t>(old.size())) != 0 || plat_sync_fd(fd) != 0) {}
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(old.size()))
+            again.append(static_cast<size_t>(std::min<off_t>(st.st_size, static_cast<off_t>(padded.size()))) -
+                             old.size(),
+                         '\n');
+        if (!write_at(fd, again, 0) || ftruncate(fd, old_size) != 0 || plat_sync_fd(fd) != 0) {}
     }
     return ok;
 }
 
-// A file of its own outside the game's folder (under TMPDIR, else /tmp), for the library to write
-// the new settings into when they go in place: the settings file is touched only once they are
-// whole.
-int scratch_file(std::string* made) {
-    const char* env = getenv("TMPDIR");
-    for (const char* dir : {env, "/tmp"}) {
-        if (!dir || !*dir) continue;
-        std::string name = std::string(dir) + "/solvar-settings.XXXXXX";
-        int fd = mkostemp(&name[0], O_CLOEXEC);
-        if (fd >= 0) {
-            *made = name;
-            return fd;
-        }
-    }
-    return -1;
-}
-
-int (*s_replace)(const char* from, const char* to) = std::rename;
+int rename_in(int dir, const char* from, const char* to) { return renameat(dir, from, dir, to); }
+int (*s_replace)(int dir, const char* from, const char* to) = rename_in;
 
 }  // namespace
 
@@ -292,12 +307,10 @@ std::string settings_clean_text(const std::string& raw) {
     return out;
 }
 
-// The library reports no failed write: the file written is read back as settings_load reads it,
-// and every key must hold what was saved.
-static bool reads_back(const char* name) {
-    std::string raw;
-    if (read_file(name, &raw) != FILE_READ) return false;
-    std::string text = settings_clean_text(raw);
+// The new text read as settings_load reads it: every key must hold what is saved.
+static bool reads_back(const std::string& written) {
+    if (static_cast<off_t>(written.size()) > kMaxFileBytes) return false;
+    std::string text = settings_clean_text(written);
     push_config_state();
     set_config_data(text.data(), static_cast<int>(text.size()));
     bool ok = true;
@@ -312,10 +325,11 @@ static bool reads_back(const char* name) {
 void settings_load() {
     packfile_password(nullptr);
     // The file is read and cleaned here and handed to the library from memory: its parser
-    // never sees the raw bytes.
+    // never sees the raw bytes. It is the file a save would write.
+    PlatPlace at;
     std::string raw;
-    FileRead got = read_file(kFileName, &raw);
-    std::string text = got == FILE_READ || got == FILE_CUT ? settings_clean_text(raw) : std::string();
+    FileRead got = read_settings(at, find_settings(&at), &raw);
+    std::string text = got == READ_WHOLE || got == READ_CUT ? settings_clean_text(raw) : std::string();
     set_config_data(text.data(), static_cast<int>(text.size()));
     for (const Setting& s : kSettings) {
         load_one(s);
@@ -333,103 +347,72 @@ void settings_load() {
     msg_output(MSG_INFO, "Settings loaded.\n");
 }
 
-void settings_set_replace(int (*fn)(const char* from, const char* to)) { s_replace = fn ? fn : std::rename; }
+void settings_set_replace(int (*fn)(int dir, const char* from, const char* to)) { s_replace = fn ? fn : rename_in; }
 
-// Where the settings go: system.cfg, or the file the links standing at that name lead to (a
-// player who keeps the settings elsewhere keeps the link, and the file gets them). Links are
-// followed only to a plain file, or to a name still to be made in a folder: where they lead to a
-// device, FIFO, socket or folder, round a loop or through more links than the system follows,
-// false, and nothing may be written, made or removed there. What stands at system.cfg itself is
-// the game's own (a FIFO there is replaced), but a folder there is not replaced.
-static bool settings_target(std::string* out) {
-    std::string path = kFileName;
-    for (int links = 0;; ++links) {
-        struct stat st, sys;
-        if (lstat(path.c_str(), &st) != 0) {
-            if (errno != ENOENT) return false;
-            size_t slash = path.rfind('/');
-            std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-            // The system reaches that name the same way (no loop on the way there).
-            bool same = links == 0 || (stat(kFileName, &sys) != 0 && errno == ENOENT);
-            *out = path;
-            return same && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            *out = path;
-            if (links == 0) return !S_ISDIR(st.st_mode);
-            // The very file the system opens at system.cfg.
-            return S_ISREG(st.st_mode) && stat(kFileName, &sys) == 0 && sys.st_dev == st.st_dev &&
-                   sys.st_ino == st.st_ino;
-        }
-        if (links == kMaxLinks) return false;
-        char to[4096];
-        ssize_t n = readlink(path.c_str(), to, sizeof to);
-        if (n <= 0 || n == static_cast<ssize_t>(sizeof to)) return false;
-        std::string next(to, static_cast<size_t>(n));
-        size_t slash = path.rfind('/');
-        if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
-        path = next;
+// The new file: the current file's text, cleaned, then every key as the library's writer sets
+// it. A damaged file is written back clean; one that fails to read as nothing, and so is one too
+// large, or whose text with the keys would be: its settings alone are written, or the file would
+// stay too large to be read whole.
+static std::string compose(const PlatPlace& at, FileState state) {
+    std::string raw;
+    std::string clean = read_settings(at, state, &raw) == READ_WHOLE ? settings_clean_text(raw) : std::string();
+    std::vector<SettingValue> values;
+    for (const Setting& s : kSettings) values.push_back({s.section, s.key, value_of(s)});
+    std::string text = settings_compose(clean, values.data(), values.size());
+    if (static_cast<off_t>(text.size()) > kMaxFileBytes) text = settings_compose("", values.data(), values.size());
+    return text;
+}
+
+enum Put { PUT_DONE, PUT_FAILED, PUT_NO_NEW_FILE };
+
+// A new file beside the settings file, with its owner, group and mode where it replaces one (a new
+// one is the folder owner's), on disk, moved onto the settings file's name in one step, and the
+// move on disk: at every moment the name holds the old settings or the new ones, and once "Settings
+// saved." is said they survive a power cut.
+static Put put_beside(const PlatPlace& at, FileState state, const std::string& text) {
+    std::string tmp;
+    int fd = plat_create_in(at, at.name + kTempSuffix, &tmp);
+    if (fd < 0) return errno == EACCES || errno == EPERM ? PUT_NO_NEW_FILE : PUT_FAILED;
+    if (state == FILE_PLAIN) plat_keep_owner_and_mode(fd, at.st);
+    bool ok = write_at(fd, text, 0) && plat_sync_fd(fd) == 0 && s_replace(at.dir, tmp.c_str(), at.name.c_str()) == 0;
+    close(fd);
+    if (!ok) {
+        unlinkat(at.dir, tmp.c_str(), 0);
+        return PUT_FAILED;
     }
+    // A folder that cannot be opened to sync (no read permission) leaves it to the system.
+    if (plat_sync_folder(at.dir) != 0 && errno == EIO) return PUT_FAILED;
+    return PUT_DONE;
+}
+
+// The settings file itself written over, where its folder takes no new file.
+static bool put_in_place(const PlatPlace& at, const std::string& text) {
+    int fd = plat_open_found(at, O_RDWR);
+    std::string old;
+    off_t old_size = 0;
+    bool ok = fd >= 0 && read_head(fd, &old, &old_size) && overwrite(fd, text, old, old_size);
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+static bool save() {
+    // 1. Where: found once; nothing is touched where the rule for links says no.
+    PlatPlace at;
+    FileState state = find_settings(&at);
+    if (state == FILE_REFUSED || (state == FILE_PLAIN && read_only(at))) return false;
+    // 2. What: the new bytes, made and checked in memory; exactly these are written.
+    const std::string text = compose(at, state);
+    if (!reads_back(text)) return false;
+    // 3. Put in place: beside and moved in or, in a folder that takes no new file, over the file.
+    switch (put_beside(at, state, text)) {
+        case PUT_DONE: return true;
+        case PUT_FAILED: return false;
+        case PUT_NO_NEW_FILE: return state == FILE_PLAIN && put_in_place(at, text);
+    }
+    return false;
 }
 
 void settings_save() {
     if (!g_settings_loaded) return;
-    packfile_password(nullptr);
-    // The new file is written whole beside the settings file, put on disk, read back, given the
-    // old file's owner, group and mode, and only then moved onto its name in one step: at every
-    // moment the settings file holds the old settings or the new ones. The library's writer starts
-    // from the file it writes into, so that one first gets the current file's text, cleaned (a
-    // damaged file is written back clean; an unreadable one as nothing, and so is one too large:
-    // its settings alone are written, or the file would stay too large to be read whole).
-    std::string target;
-    bool ok = settings_target(&target);
-    std::string raw;
-    std::string text = ok && read_file(target.c_str(), &raw) == FILE_READ ? settings_clean_text(raw) : std::string();
-    // A file the player made read-only is not written over.
-    struct stat old_st;
-    bool exists = ok && lstat(target.c_str(), &old_st) == 0;
-    ok = ok && (!exists || access(target.c_str(), W_OK) == 0);
-    std::string tmp;
-    int fd = ok ? plat_create_new((target + kTempSuffix).c_str(), &tmp) : -1;
-    // A folder that takes no new file: the settings file itself is written, in place, once the
-    // library has written the new text whole elsewhere.
-    bool in_place = ok && fd < 0 && (errno == EACCES || errno == EPERM) && exists && S_ISREG(old_st.st_mode);
-    if (in_place) fd = scratch_file(&tmp);
-    ok = fd >= 0;
-    // The library reaches the new file through its descriptor where /proc gives one, not through a
-    // name that could have been swapped for something else.
-    const std::string name = ok ? plat_fd_name(fd, tmp) : std::string();
-    if (ok && in_place && name != tmp) {
-        unlink(tmp.c_str());  // nothing is left behind in TMPDIR, however the save ends
-        tmp.clear();
-    }
-    if (ok) ok = write_text(name.c_str(), text);
-    if (ok) {
-        set_config_file(name.c_str());
-        for (const Setting& s : kSettings) set_config_int(s.section, s.key, value_of(s));
-        flush_config_file();
-        ok = reads_back(name.c_str());
-    }
-    // The library keeps what it holds in memory from now on: no file is written again.
-    set_config_data(text.data(), static_cast<int>(text.size()));
-    if (ok && in_place) {
-        std::string bytes, old;
-        int file = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat st;
-        ok = file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode) && read_fd(fd, &bytes) && read_fd(file, &old) &&
-             overwrite(file, bytes, old);
-        if (file >= 0) close(file);
-    } else if (ok) {
-        if (exists) plat_keep_owner_and_mode(fd, old_st);
-        ok = plat_sync_fd(fd) == 0 && s_replace(tmp.c_str(), target.c_str()) == 0;
-    }
-    if (fd >= 0) {
-        close(fd);
-        if (!tmp.empty() && (in_place || !ok)) unlink(tmp.c_str());
-    }
-    if (!ok) {
-        msg_output(MSG_INFO, "Settings could not be saved.\n");
-        return;
-    }
-    msg_output(MSG_INFO, "Settings saved.\n");
+    msg_output(MSG_INFO, save() ? "Settings saved.\n" : "Settings could not be saved.\n");
 }

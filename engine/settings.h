@@ -43,15 +43,20 @@ extern uint8_t g_cfg_entity_cache;
 // so a failure early in start-up can never overwrite system.cfg with blank values.
 extern bool g_settings_loaded;
 
+// Reads the file a save would write (see settings_save for where that is).
 void settings_load();
-// Written as a new file, system.cfg.tmp (beside the file a link at system.cfg leads to), put on
-// disk and read back, given the old file's owner, group and mode, then moved onto the settings'
-// name in one step; a failed save leaves the file as it was. Links are followed only to a plain
-// file or a name still to be made; a read-only file is not written; in a folder that takes no new
-// file the new text is made whole elsewhere and then written over the file in place.
+// Saves in three steps. Where: system.cfg, or the plain file (or a name still to be made in a
+// folder) that the links standing there lead to, found once by plat_find's rule; nothing is
+// written where that says no, where the links lead to a device, FIFO, socket or folder, or where
+// the file has no write bit (read-only, as root too). What: the current file's clean text, then
+// every key, made in memory and read back there as settings_load reads it; exactly these bytes are
+// written. Put in place: as a new file, system.cfg.tmp beside the file, with its owner, group and
+// mode (a new one: the folder owner's), put on disk, moved onto the name in one step, and the
+// folder put on disk; or, in a folder that takes no new file, over the file itself (one write,
+// then cut to length). A failed save leaves the file as it was.
 void settings_save();
-// Tests replace the last step (the move onto the name; null: std::rename).
-void settings_set_replace(int (*fn)(const char* from, const char* to));
+// Tests replace the move onto the name (in the folder `dir`; null: renameat).
+void settings_set_replace(int (*fn)(int dir, const char* from, const char* to));
 // A settings file that cannot be read gives every default and is replaced at shut-down; of one
 // over 4 MB the first 4 MB are read, without the line the limit cuts. It is given to the library's
 // parser as this text:

@@ -17,8 +17,8 @@ struct StoreOps {
     int (*close)(PACKFILE* f);                              // pack_fclose: 0 ok
     int (*sync)(int fd, const char* path);                  // 0 once the file's data is on disk
     int (*exists)(const char* path);                        // non-zero for a plain file
-    int (*link)(const char* from, const char* to);          // the system's link: 0, or -1 and errno
-    int (*copy)(const char* from, const char* to);          // 0 once `to` holds from's bytes, owner and mode, on disk
+    int (*link)(const char* from, const char* to);          // plat_link: 0, or -1 and errno
+    int (*copy)(const char* from, const char* to);          // 0 once `to` holds from's bytes on disk (see below)
     int (*rename)(const char* from, const char* to);        // 0 ok; replaces an existing file
     int (*remove)(const char* path);                        // 0 ok
 };
@@ -29,13 +29,20 @@ extern const StoreOps g_store_default_ops;
 void store_set_ops(const StoreOps* ops);
 const StoreOps& store_ops();
 
+// Every name below is reached by plat_find's rule for links (engine/platform.h): a save never
+// makes, moves or removes anything through a link of someone else's into what is not theirs. A new
+// file made in a folder of someone else's (a run as root in the player's) is the folder owner's; a
+// file that takes the place of a plain file, or the backup copy of one, gets that file's owner,
+// group and mode, as far as the system lets the runner give them (all of them as root; a normal
+// user gives the mode and a group they are in, never the owner).
+//
 // Writes the bytes as a packed file, a new one of its own made at path (whatever a stopped save
 // left there is removed unopened; beside a folder standing there, under a name of its own, given
 // in *made), puts it on disk and reads it back: 1 only when the file then holds exactly these
 // bytes. The library reports a failed write only when its buffer is flushed, and not at all from
 // the close, so the read-back is what proves the file. A file that fails is removed. With
-// `replaces` a plain file (not a link), the new file gets its owner, group and mode, as far as the
-// system lets the runner give them (all of them as root), so that the move leaves them as they were.
+// `replaces` a plain file (not a link), the new file gets its owner, group and mode, so that the
+// move leaves them as they were.
 int32_t store_write(const char* path, const uint8_t* data, size_t size, std::string* made,
                     const char* replaces = nullptr);
 

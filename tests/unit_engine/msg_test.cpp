@@ -17,7 +17,7 @@ struct LogTest : testing::Test {
     void SetUp() override { g_test_boxes.clear(); }
     void open_log(uint8_t mode) {
         g_cfg_logging = mode;
-        g_log_file = plat_fopen_write_nowait("system.log");
+        g_log_file = plat_open_write("system.log");
     }
     std::string close_log() {
         if (g_log_file) fclose(g_log_file);
@@ -102,16 +102,17 @@ namespace {
 
 void open_fifo_log() {
     alarm(30);  // an open that waits ends the child by SIGALRM
-    _exit(plat_fopen_write_nowait("system.log") ? 3 : 0);
+    _exit(plat_open_write("system.log") ? 3 : 0);
 }
 
 }  // namespace
 
-// The log is opened as it always was (cut, or the file a link leads to written), but a FIFO at
-// its name with nobody reading it fails the open instead of holding up the start for ever.
+// The log is cut, or the file a link of the runner's leads to written; a FIFO at its name with
+// nobody reading it fails the open instead of holding up the start for ever (find_test.cpp: no
+// FIFO, read or not, device or folder is ever the log).
 TEST_F(LogTest, TheLogOpensAsBeforeButNeverWaitsOnAFifo) {
     write_file("system.log", "an earlier run's log\n");
-    FILE* f = plat_fopen_write_nowait("system.log");
+    FILE* f = plat_open_write("system.log");
     ASSERT_NE(f, nullptr);
     std::fputs("new\n", f);
     std::fclose(f);
@@ -119,7 +120,7 @@ TEST_F(LogTest, TheLogOpensAsBeforeButNeverWaitsOnAFifo) {
     unlink("system.log");
     TempDir elsewhere(false);
     ASSERT_EQ(symlink(elsewhere.file("kept.log").c_str(), "system.log"), 0);
-    f = plat_fopen_write_nowait("system.log");
+    f = plat_open_write("system.log");
     ASSERT_NE(f, nullptr);
     std::fputs("through the link\n", f);
     std::fclose(f);

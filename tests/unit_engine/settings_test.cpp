@@ -281,11 +281,11 @@ struct SaveFaultCase {
 };
 SaveFaultCase g_fault;
 
-int kill_before_move(const char*, const char*) {
+int kill_before_move(int, const char*, const char*) {
     raise(SIGKILL);
     return -1;
 }
-int move_fails(const char*, const char*) { return -1; }
+int move_fails(int, const char*, const char*) { return -1; }
 
 // Runs in a child: the settings read, two changed, and saved under the case's fault.
 void save_under_fault() {
@@ -337,14 +337,13 @@ TEST_F(SettingsTest, ASaveCutShortOrKilledLeavesTheOldFileWhole) {
             EXPECT_FALSE(file_exists("system.cfg.tmp"));
         }
     }
-    // The library's own writer cut short, which it does not report: a short file is copied into
-    // the new file whole, and the library's write of every key stops a few dozen bytes further on.
-    // Only the read-back tells; the short file stays.
+    // A write cut short a few dozen bytes into the new file, past the old text it starts with:
+    // the short file stays, and the new one is removed.
     {
-        SCOPED_TRACE("the library's write cut short");
+        SCOPED_TRACE("a write cut short past the old text");
         const std::string short_file = "[Audio]\nMusicVol = 77\n";
         write_file("system.cfg", short_file);
-        g_fault = {"the library's write cut short", WRITE_FAILS_AT, static_cast<long>(short_file.size()) + 40};
+        g_fault = {"a write cut short past the old text", WRITE_FAILS_AT, static_cast<long>(short_file.size()) + 40};
         EXPECT_EQ(run_in_child(save_under_fault), 0);
         EXPECT_EQ(read_file("system.cfg"), short_file);
         EXPECT_FALSE(file_exists("system.cfg.tmp"));
@@ -833,4 +832,117 @@ TEST_F(SettingsTest, AnInPlaceSaveCutShortLeavesTheOldBytes) {
         }
     }
     if (geteuid() == 0 && chown(dir.path.c_str(), 0, 0) != 0) {}
+}
+
+namespace {
+
+// Runs in a child as root: the settings read (their music volume printed), one changed and saved,
+// the log printed.
+void load_and_save() {
+    alarm(30);
+    settings_load();
+    std::printf("read MusicVol %d\n", static_cast<int>(g_cfg_music_vol));
+    g_cfg_music_vol = 12;
+    g_cfg_logging = 1;
+    g_log_file = stdout;
+    settings_save();
+    g_log_file = nullptr;
+}
+
+}  // namespace
+
+// A run as root in a player's folder (with sudo, say) goes through the player's links only to the
+// player's own files, reads the file it would write, leaves a read-only file alone and makes a new
+// file the player's: root's file behind the player's link was replaced, a new name in root's
+// folder made, a read-only file replaced, and a new system.cfg was root's, never saved again by
+// the player.
+TEST_F(SettingsTest, ARunAsRootInAPlayersFolderTouchesOnlyThePlayersFiles) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make files another user's";
+    enum Where { PLAIN_READ_ONLY, NONE_YET, LINK_TO_ROOTS_FILE, LINK_TO_A_NEW_NAME_IN_ROOTS_FOLDER, LINK_TO_OWN_FILE };
+    struct Case {
+        const char* name;
+        Where where;
+        bool saved;
+    } cases[] = {
+        {"the player's read-only system.cfg", PLAIN_READ_ONLY, false},
+        {"no system.cfg yet", NONE_YET, true},
+        {"the player's link to root's file", LINK_TO_ROOTS_FILE, false},
+        {"the player's link to a new name in root's folder", LINK_TO_A_NEW_NAME_IN_ROOTS_FOLDER, false},
+        {"the player's link to the player's own file", LINK_TO_OWN_FILE, true},
+    };
+    const std::string mine = "# mine\n[Audio]\nMusicVol = 77\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir roots(false), players(false);
+        ASSERT_EQ(chmod(players.path.c_str(), 0755), 0);
+        ASSERT_EQ(chown(players.path.c_str(), 65534, 65534), 0);
+        unlink("system.cfg");
+        ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
+        std::string file;  // where the settings are, or would be
+        switch (c.where) {
+            case PLAIN_READ_ONLY:
+                file = dir.file("system.cfg");
+                write_file(file, mine);
+                ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+                break;
+            case NONE_YET: file = dir.file("system.cfg"); break;
+            case LINK_TO_ROOTS_FILE:
+                file = roots.file("secret");
+                write_file(file, "[Audio]\nMusicVol = 5\n");
+                ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+                break;
+            case LINK_TO_A_NEW_NAME_IN_ROOTS_FOLDER: file = roots.file("new.cfg"); break;
+            case LINK_TO_OWN_FILE:
+                file = players.file("my.cfg");
+                write_file(file, mine);
+                ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+                break;
+        }
+        if (file != dir.file("system.cfg")) {
+            ASSERT_EQ(symlink(file.c_str(), "system.cfg"), 0);
+            ASSERT_EQ(lchown("system.cfg", 65534, 65534), 0);
+        }
+        struct stat before = {};
+        bool existed = stat(file.c_str(), &before) == 0;
+        const std::string old = existed ? read_file(file) : std::string();
+        std::string out;
+        EXPECT_EQ(run_in_child(load_and_save, &out), 0) << out;
+        // What it read is what it would have written: root's file is not read either.
+        EXPECT_NE(out.find(c.where == LINK_TO_ROOTS_FILE ? "read MusicVol 255" : existed ? "read MusicVol 77"
+                                                                                           : "read MusicVol 255"),
+                  std::string::npos)
+            << out;
+        struct stat after = {};
+        bool exists = stat(file.c_str(), &after) == 0;
+        if (c.saved) {
+            EXPECT_NE(out.find("Settings saved."), std::string::npos) << out;
+            ASSERT_TRUE(exists);
+            EXPECT_EQ(cfg_values(read_file(file))["Audio.MusicVol"], "12");
+            EXPECT_EQ(after.st_uid, 65534u);
+            EXPECT_EQ(after.st_gid, 65534u);
+            if (existed) {
+                EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+            }
+        } else {
+            EXPECT_NE(out.find("Settings could not be saved."), std::string::npos) << out;
+            EXPECT_EQ(exists, existed);
+            if (existed) {
+                EXPECT_EQ(read_file(file), old);
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+            }
+        }
+        EXPECT_EQ(folder_names(roots.path), (existed && c.where == LINK_TO_ROOTS_FILE
+                                                 ? std::vector<std::string>{"secret"}
+                                                 : std::vector<std::string>{}));
+        if (c.where != NONE_YET && c.where != PLAIN_READ_ONLY) {
+            struct stat link;
+            ASSERT_EQ(lstat("system.cfg", &link), 0);
+            EXPECT_TRUE(S_ISLNK(link.st_mode));
+        }
+        chmod("system.cfg", 0644);
+    }
+    if (chown(dir.path.c_str(), 0, 0) != 0) {}
 }
