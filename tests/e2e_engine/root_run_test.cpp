@@ -64,7 +64,7 @@ const char* user_name(E2eUser user) { return user == E2eUser::test ? "as root" :
 // and closes as it does without the file. The save replaced root's file by the settings, made the
 // new name in root's folder, cut root's file to write the log into it and saved the high scores
 // into root's data folder.
-TEST(RootRun, DISABLED_APlayersLinksIntoRootsFilesAndFoldersAreNotFollowed) {
+TEST(RootRun, APlayersLinksIntoRootsFilesAndFoldersAreNotFollowed) {
     NEEDS_ROOT();
     struct Case {
         const char* name;
@@ -136,7 +136,7 @@ TEST(RootRun, DISABLED_APlayersLinksIntoRootsFilesAndFoldersAreNotFollowed) {
 // The log is only ever a plain file: a FIFO that something reads gets nothing (it got the whole
 // log), whoever runs and whoever's the link to it is, and a device node the runner's own link
 // leads to is not opened (the log went into the device).
-TEST(RootRun, DISABLED_TheLogIsOnlyEverAPlainFile) {
+TEST(RootRun, TheLogIsOnlyEverAPlainFile) {
     enum At { LINK_TO_FIFO, FIFO_AT_NAME, LINK_TO_DEVICE };
     struct Case {
         const char* name;
@@ -244,7 +244,7 @@ TEST(RootRun, APlayersLinksToTheirOwnFilesKeepWorking) {
 // What a first run as root makes in the player's folder is the player's (it was root's, and every
 // later run of the player's could not save its settings): the settings, the high scores and the
 // log. The player's next run saves a changed setting.
-TEST(RootRun, DISABLED_WhatAFirstRootRunMakesInThePlayersFolderIsThePlayers) {
+TEST(RootRun, WhatAFirstRootRunMakesInThePlayersFolderIsThePlayers) {
     NEEDS_ROOT();
     struct Case {
         const char* name;
@@ -289,7 +289,7 @@ TEST(RootRun, DISABLED_WhatAFirstRootRunMakesInThePlayersFolderIsThePlayers) {
 
 // A system.cfg the player made read-only is not written by root either (root may write any file,
 // and the save took that for leave).
-TEST(RootRun, DISABLED_APlayersReadOnlySystemCfgIsNotWrittenByRoot) {
+TEST(RootRun, APlayersReadOnlySystemCfgIsNotWrittenByRoot) {
     NEEDS_ROOT();
     E2eDisplay x(24);
     ASSERT_TRUE(x.ok());

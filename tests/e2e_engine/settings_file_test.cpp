@@ -369,7 +369,7 @@ bool logged(const std::vector<TracedWrite>& log_writes, const std::string& text)
 // the old bytes and says the settings could not be saved: the file was left cut at the limit.
 // strace shows the write into system.cfg refused or cut short (a scratch file the save wrote
 // first met the limit before system.cfg did), and the log's lines, which the limit refuses too.
-TEST(SettingsFile, DISABLED_AFileSizeLimitLeavesAnInPlaceSaveTheOldBytes) {
+TEST(SettingsFile, AFileSizeLimitLeavesAnInPlaceSaveTheOldBytes) {
     E2eDisplay x(24);
     ASSERT_TRUE(x.ok());
     for (int limit : {0, 10, 60}) {
@@ -402,7 +402,7 @@ TEST(SettingsFile, DISABLED_AFileSizeLimitLeavesAnInPlaceSaveTheOldBytes) {
 // read (4 MB): one of a little under 4 MB was never saved (the new text was larger than what is
 // read back), one of 6 MB saved in place got 6 MB written, and a sparse one of 64 GB in place
 // ended the shut-down (its whole was read into memory).
-TEST(SettingsFile, DISABLED_ALargeSystemCfgIsSavedWithThePlayersSettingsAndNoMoreThanIsRead) {
+TEST(SettingsFile, ALargeSystemCfgIsSavedWithThePlayersSettingsAndNoMoreThanIsRead) {
     const long kRead = 4L << 20;
     const std::string settings =
         "[Video]\nWidth = 800\n[Controls]\nQuickturnDelay = 7\n[System]\nLogging = 1\nSkipIntro = 1\n";
