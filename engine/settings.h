@@ -75,5 +75,5 @@ struct SettingValue {
 };
 // The text the library's config writer makes of `clean` (what settings_clean_text gives) once
 // each of `values` is set in turn with set_config_int and the file is flushed: the same bytes,
-// built in memory. Sections are named (not ""), as the save's are.
+// built in memory. Section and key names are letters and digits, as the save's are.
 std::string settings_compose(const std::string& clean, const SettingValue* values, size_t count);

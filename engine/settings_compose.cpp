@@ -51,8 +51,8 @@ Entry parse_line(const std::string& line) {
     return {Entry::KEY, line.substr(first, key_end - first), line.substr(value, last - value)};
 }
 
-// The lines the library holds a text with something on them: a new section is set off from it
-// by a blank line. A header and a key with no value hold nothing.
+// A comment, a line of blanks or a key with a value: a new section after it gets a blank line
+// first. After a header or a key with no value it gets none.
 bool holds_text(const Entry& e) { return !e.data.empty(); }
 
 void set_value(std::vector<Entry>& entries, const SettingValue& v) {

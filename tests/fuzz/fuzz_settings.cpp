@@ -1,6 +1,7 @@
 // The settings reader as the game calls it: system.cfg holds the input, settings_load reads it
 // (the library's parser sees only the cleaned text), settings_save writes it back and a second
-// load reads what was written. A hang shows as libFuzzer's timeout.
+// load reads what was written. A hang shows as libFuzzer's timeout. settings_compose must give the
+// library's writer's bytes for the cleaned input, with every key set and with the first few.
 #include <allegro.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "engine/ctl.h"
 #include "engine/settings.h"
 #include "fuzz_support.h"
+#include "tests/support/library_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_init_library();
@@ -21,6 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char tmpl[] = "/tmp/fuzz_settings.XXXXXX";
         if (!mkdtemp(tmpl) || chdir(tmpl) != 0) abort();
         in_dir = true;
+    }
+    static SettingValue values[kSavedKeyCount];
+    for (size_t i = 0; i < kSavedKeyCount; i++)
+        values[i] = {kSavedKeys[i].section, kSavedKeys[i].key, i % 3 ? static_cast<int>(i * 7919) : -static_cast<int>(i)};
+    const std::string clean = settings_clean_text(std::string(reinterpret_cast<const char*>(data), size));
+    for (size_t count : {kSavedKeyCount, size % (kSavedKeyCount + 1)}) {
+        if (settings_compose(clean, values, count) != library_config_text("compose.cfg", clean, values, count))
+            __builtin_trap();
     }
     FILE* f = fopen("system.cfg", "wb");
     if (!f) abort();

@@ -20,7 +20,8 @@ FLAGS=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -f
        -I"$ROOT" $(pkg-config --cflags allegro zlib))
 LIBS=($(pkg-config --libs allegro allegrogl zlib) -lGL)
 SOURCES=(engine/qar.cpp engine/tga.cpp engine/poly.cpp engine/font.cpp engine/anim.cpp engine/list.cpp
-         engine/platform.cpp game/store.cpp game/hiscore_file.cpp game/snapshot_file.cpp engine/settings.cpp engine/ctl.cpp
+         engine/platform.cpp game/store.cpp game/hiscore_file.cpp game/snapshot_file.cpp engine/settings.cpp
+         engine/settings_compose.cpp engine/ctl.cpp
          tests/fuzz/fuzz_support.cpp)
 OBJS=()
 for s in "${SOURCES[@]}"; do

@@ -492,12 +492,13 @@ namespace {
 // modes as a player does.
 bool g_child_as_normal_user = true;
 
-// Runs in a child, as a normal user unless a case says otherwise: the settings read, one changed
-// and saved. Prints the log.
+// Runs in a child, as a normal user unless a case says otherwise: the settings read (their music
+// volume printed), one changed and saved. Prints the log.
 void save_as_normal_user() {
     alarm(30);  // a save that waits ends the child by SIGALRM
     if (g_child_as_normal_user && !become_normal_user()) _exit(4);
     settings_load();
+    std::printf("read MusicVol %d\n", static_cast<int>(g_cfg_music_vol));
     g_cfg_music_vol = 12;
     g_cfg_logging = 1;
     g_log_file = stdout;
@@ -834,22 +835,6 @@ TEST_F(SettingsTest, AnInPlaceSaveCutShortLeavesTheOldBytes) {
     if (geteuid() == 0 && chown(dir.path.c_str(), 0, 0) != 0) {}
 }
 
-namespace {
-
-// Runs in a child as root: the settings read (their music volume printed), one changed and saved,
-// the log printed.
-void load_and_save() {
-    alarm(30);
-    settings_load();
-    std::printf("read MusicVol %d\n", static_cast<int>(g_cfg_music_vol));
-    g_cfg_music_vol = 12;
-    g_cfg_logging = 1;
-    g_log_file = stdout;
-    settings_save();
-    g_log_file = nullptr;
-}
-
-}  // namespace
 
 // A run as root in a player's folder (with sudo, say) goes through the player's links only to the
 // player's own files, reads the file it would write, leaves a read-only file alone and makes a new
@@ -908,7 +893,9 @@ TEST_F(SettingsTest, ARunAsRootInAPlayersFolderTouchesOnlyThePlayersFiles) {
         bool existed = stat(file.c_str(), &before) == 0;
         const std::string old = existed ? read_file(file) : std::string();
         std::string out;
-        EXPECT_EQ(run_in_child(load_and_save, &out), 0) << out;
+        g_child_as_normal_user = false;
+        EXPECT_EQ(run_in_child(save_as_normal_user, &out), 0) << out;
+        g_child_as_normal_user = true;
         // What it read is what it would have written: root's file is not read either.
         EXPECT_NE(out.find(c.where == LINK_TO_ROOTS_FILE ? "read MusicVol 255" : existed ? "read MusicVol 77"
                                                                                            : "read MusicVol 255"),
