@@ -62,8 +62,8 @@ const char* user_name(E2eUser user) { return user == E2eUser::test ? "as root" :
 // The player's link leads into root's: nothing there is written, made or replaced, and settings
 // are not read through such a link either (a run reads the file it would write). The game runs
 // and closes as it does without the file. The save replaced root's file by the settings, made the
-// new name in root's folder, cut root's file to write the log into it and saved the high scores
-// into root's data folder.
+// new name in root's folder, cut root's file to write the log into it, read root's table of high
+// scores into the player's new game.qar and saved the high scores into root's data folder.
 TEST(RootRun, APlayersLinksIntoRootsFilesAndFoldersAreNotFollowed) {
     NEEDS_ROOT();
     struct Case {
@@ -72,6 +72,7 @@ TEST(RootRun, APlayersLinksIntoRootsFilesAndFoldersAreNotFollowed) {
         // Puts in root's folder `out` what the link leads to; gives the link's target.
         std::function<std::string(const TempDir& dir, const TempDir& out)> make;
         const char* box;  // a box the run must show; null: none expected
+        bool link_stays = true;  // else the save may put a file of the player's own in its place
     } cases[] = {
         {"system.cfg to a file of root's", "system.cfg",
          [](const TempDir&, const TempDir& out) {
@@ -89,6 +90,13 @@ TEST(RootRun, APlayersLinksIntoRootsFilesAndFoldersAreNotFollowed) {
              return out.file("root.log");
          },
          kLogBox},
+        {"resource/game.qar to a table of root's", "resource/game.qar",
+         [](const TempDir& dir, const TempDir& out) {
+             write_file(dir.file("system.cfg"), kCfg);
+             root_file(out.file("root.qar"), "slh." + table_of_pilots());
+             return out.file("root.qar");
+         },
+         nullptr, false},
         {"resource/ to a folder of root's that holds the game data", "resource",
          [](const TempDir& dir, const TempDir& out) {
              write_file(dir.file("system.cfg"), kCfg);
@@ -117,7 +125,12 @@ TEST(RootRun, APlayersLinksIntoRootsFilesAndFoldersAreNotFollowed) {
             EXPECT_EQ(r.killed_by, 0);
             EXPECT_EQ(r.exit_code, 0) << r.output << r.log;
             EXPECT_TRUE(unchanged(out_before, snapshot(out.path)));
-            EXPECT_EQ(describe(link), link_before);
+            if (c.link_stays) {
+                EXPECT_EQ(describe(link), link_before);
+            } else if (describe(link).compare(0, 5, "file ") == 0) {
+                // Root's table was not read into it.
+                EXPECT_NE(first_pilot(link), "ARKWRIGHT");
+            }
             if (std::string(c.link) == "system.cfg") {
                 // The defaults, and no log: the settings were not read through the link.
                 EXPECT_FALSE(file_exists(dir.file("system.log"))) << read_file(dir.file("system.log"));
