@@ -10,6 +10,7 @@
 #include "entities/ent.h"
 #include "game/game.h"
 #include "game/screen.h"
+#include "game/store.h"
 #include "menu/gui.h"
 #include "menu/menu.h"
 
@@ -125,7 +126,8 @@ void build_main() {
         g_menu_selected = add_rows(kArcadeMain)[0];
         return;
     }
-    bool saved = exists("resource/snapshot.qar") != 0;
+    // As the load finds it: a link the player's files are not read through offers no game.
+    bool saved = store_ops().exists("resource/snapshot.qar") != 0;
     GuiElement* made[sizeof kMain / sizeof kMain[0]] = {};
     for (size_t i = 0; i < sizeof kMain / sizeof kMain[0]; ++i) {
         if (i == kMainLoadGame && !saved) continue;
