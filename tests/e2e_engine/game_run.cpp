@@ -1,21 +1,33 @@
 #include "game_run.h"
 
 #include <allegro.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include "game/hiscore.h"
 
+// At most the first 16 MB: a test's sparse file of many gigabytes is not read whole.
 static std::string read_plain(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? read_file(path) : std::string();
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    std::string text(static_cast<size_t>(st.st_size < (16 << 20) ? st.st_size : (16 << 20)), '\0');
+    FILE* f = fopen(path.c_str(), "rb");
+    size_t n = f ? fread(&text[0], 1, text.size(), f) : 0;
+    if (f) fclose(f);
+    text.resize(n);
+    return text;
 }
 
 GameRun run_game(const TempDir& dir, const std::string& cfg, const E2eDisplay* x, bool close_window,
@@ -112,4 +124,86 @@ std::string first_pilot(const std::string& path) {
     bool whole = hiscore_read_file(path.c_str(), &f) == HISCORE_COMPLETE;
     allegro_exit();
     return whole ? f.entries[0].name : "";
+}
+
+static std::string link_text(const std::string& path) {
+    char buf[4096];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string describe(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return "nothing";
+    std::ostringstream o;
+    o << (S_ISREG(st.st_mode)    ? "file"
+          : S_ISDIR(st.st_mode)  ? "folder"
+          : S_ISLNK(st.st_mode)  ? "link"
+          : S_ISFIFO(st.st_mode) ? "fifo"
+          : S_ISSOCK(st.st_mode) ? "socket"
+          : S_ISCHR(st.st_mode)  ? "char device"
+                                 : "other")
+      << " ino " << st.st_ino << " mode " << std::oct << (st.st_mode & 07777) << std::dec << " owner " << st.st_uid
+      << ":" << st.st_gid;
+    if (S_ISLNK(st.st_mode)) o << " -> " << link_text(path);
+    if (S_ISCHR(st.st_mode)) o << " " << major(st.st_rdev) << "," << minor(st.st_rdev);
+    if (S_ISDIR(st.st_mode)) o << " changed " << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
+    if (S_ISREG(st.st_mode)) o << " holding: " << read_file(path);
+    return o.str();
+}
+
+static void snapshot_into(const std::string& root, std::map<std::string, std::string>* out) {
+    (*out)[root] = describe(root);
+    for (const std::string& name : folder_names(root)) {
+        struct stat st;
+        std::string path = root + "/" + name;
+        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            snapshot_into(path, out);
+        else
+            (*out)[path] = describe(path);
+    }
+}
+
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> out;
+    snapshot_into(root, &out);
+    return out;
+}
+
+testing::AssertionResult unchanged(const std::map<std::string, std::string>& before,
+                                   const std::map<std::string, std::string>& after) {
+    std::map<std::string, std::pair<std::string, std::string>> all;
+    for (const auto& b : before) all[b.first] = {b.second, "nothing"};
+    for (const auto& a : after) all.emplace(a.first, std::make_pair(std::string("nothing"), "")).first->second.second = a.second;
+    std::string out;
+    for (const auto& e : all)
+        if (e.second.first != e.second.second) out += e.first + ": was " + e.second.first + ", now " + e.second.second + "\n";
+    if (out.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << out;
+}
+
+FifoReader::FifoReader(const std::string& path) : fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
+    reader = std::thread([this] {
+        for (bool last = false; !last;) {
+            last = stop;
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, last ? 0 : 100) <= 0) continue;
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+        }
+    });
+}
+
+std::string FifoReader::finish() {
+    if (reader.joinable()) {
+        stop = true;
+        reader.join();
+    }
+    return text;
+}
+
+FifoReader::~FifoReader() {
+    finish();
+    if (fd >= 0) close(fd);
 }

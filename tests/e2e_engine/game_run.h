@@ -1,6 +1,11 @@
 // One start of the real solvar binary to its end, for the engine's end-to-end tests.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,3 +64,25 @@ std::string table_of_pilots();
 // The first pilot of the high-score file at `path` as the game's start-up reads it: empty when it
 // does not read whole.
 std::string first_pilot(const std::string& path);
+
+// What stands at the name: kind, inode, mode, owner, and what a link says, a device is or a file
+// holds (a folder: when it last changed, which a file made and removed in it also shows).
+std::string describe(const std::string& path);
+// Every name under `root` (links not followed), described.
+std::map<std::string, std::string> snapshot(const std::string& root);
+// Two snapshots alike; else what differs, one name a line.
+testing::AssertionResult unchanged(const std::map<std::string, std::string>& before,
+                                   const std::map<std::string, std::string>& after);
+
+// Reads what the game writes into the FIFO at `path` while it runs, from a descriptor that is open
+// for writing too: the game's open finds a reader there at any moment.
+struct FifoReader {
+    int fd;
+    std::atomic<bool> stop{false};
+    std::string text;
+    std::thread reader;
+    explicit FifoReader(const std::string& path);
+    // Stops reading (what stands in the FIFO then is still read) and gives all that came.
+    std::string finish();
+    ~FifoReader();
+};

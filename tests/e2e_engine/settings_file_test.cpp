@@ -32,66 +32,6 @@ namespace {
 // The player's settings before the run; a save keeps these values and adds the rest.
 const char* const kOld = "[Controls]\nQuickturnDelay = 7\n[System]\nLogging = 1\nSkipIntro = 1\n";
 
-std::string link_text(const std::string& path) {
-    char buf[4096];
-    ssize_t n = readlink(path.c_str(), buf, sizeof buf);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-// What stands at the name: kind, inode, mode, owner, and what a link says, a device is or a file
-// holds (a folder: when it last changed, which a file made and removed in it also shows).
-std::string describe(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return "nothing";
-    std::ostringstream o;
-    o << (S_ISREG(st.st_mode)    ? "file"
-          : S_ISDIR(st.st_mode)  ? "folder"
-          : S_ISLNK(st.st_mode)  ? "link"
-          : S_ISFIFO(st.st_mode) ? "fifo"
-          : S_ISSOCK(st.st_mode) ? "socket"
-          : S_ISCHR(st.st_mode)  ? "char device"
-                                 : "other")
-      << " ino " << st.st_ino << " mode " << std::oct << (st.st_mode & 07777) << std::dec << " owner " << st.st_uid
-      << ":" << st.st_gid;
-    if (S_ISLNK(st.st_mode)) o << " -> " << link_text(path);
-    if (S_ISCHR(st.st_mode)) o << " " << major(st.st_rdev) << "," << minor(st.st_rdev);
-    if (S_ISDIR(st.st_mode)) o << " changed " << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec;
-    if (S_ISREG(st.st_mode)) o << " holding: " << read_file(path);
-    return o.str();
-}
-
-// Every name under `root` (links not followed), described.
-void snapshot_into(const std::string& root, std::map<std::string, std::string>* out) {
-    (*out)[root] = describe(root);
-    for (const std::string& name : folder_names(root)) {
-        struct stat st;
-        std::string path = root + "/" + name;
-        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            snapshot_into(path, out);
-        else
-            (*out)[path] = describe(path);
-    }
-}
-
-std::map<std::string, std::string> snapshot(const std::string& root) {
-    std::map<std::string, std::string> out;
-    snapshot_into(root, &out);
-    return out;
-}
-
-// Two snapshots alike; else what differs, one name a line.
-testing::AssertionResult unchanged(const std::map<std::string, std::string>& before,
-                                   const std::map<std::string, std::string>& after) {
-    std::map<std::string, std::pair<std::string, std::string>> all;
-    for (const auto& b : before) all[b.first] = {b.second, "nothing"};
-    for (const auto& a : after) all.emplace(a.first, std::make_pair(std::string("nothing"), "")).first->second.second = a.second;
-    std::string out;
-    for (const auto& e : all)
-        if (e.second.first != e.second.second) out += e.first + ": was " + e.second.first + ", now " + e.second.second + "\n";
-    if (out.empty()) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << out;
-}
-
 // The names in the game folder that start with system.cfg: a save's own files show here.
 std::map<std::string, std::string> beside_cfg(const TempDir& dir) {
     std::map<std::string, std::string> out;
@@ -370,65 +310,159 @@ TEST(SettingsFile, AKillAtAnyChangeOfAnInPlaceSaveLeavesTheOldOrTheNewSettings) 
 
 namespace {
 
-// Reads what the game writes into the FIFO at `path` while it runs: a file-size limit does not
-// hold for a FIFO, so the log says what happened where a log file would have been cut.
-struct FifoReader {
-    int fd;
-    std::atomic<bool> stop{false};
-    std::string text;
-    std::thread reader;
-    explicit FifoReader(const std::string& path) : fd(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
-        reader = std::thread([this] {
-            for (bool last = false; !last;) {
-                last = stop;
-                pollfd p = {fd, POLLIN, 0};
-                if (poll(&p, 1, last ? 0 : 100) <= 0) continue;
-                char buf[4096];
-                ssize_t n;
-                while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-            }
-        });
-    }
-    std::string finish() {
-        if (reader.joinable()) {
-            stop = true;
-            reader.join();
-        }
-        return text;
-    }
-    ~FifoReader() {
-        finish();
-        if (fd >= 0) close(fd);
-    }
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The writes strace listed (-y: each descriptor with the file it is open on) into the file whose
+// name ends in `name`: what each asked to write and what it did (-1 for a failure).
+struct TracedWrite {
+    long asked, done;
+    std::string line;
 };
+std::vector<TracedWrite> writes_into(const std::string& trace, const std::string& name) {
+    std::vector<TracedWrite> out;
+    for (const auto& call : traced_calls(trace)) {
+        if (call.first != "write" && call.first != "pwrite64") continue;
+        const std::string& l = call.second;
+        if (l.find(name + ">,") == std::string::npos) continue;
+        size_t eq = l.rfind(") = ");
+        if (eq == std::string::npos) continue;
+        // write(fd, "...", n) and pwrite64(fd, "...", n, offset): the numbers stand after the string.
+        size_t cut = l.rfind(", ", eq);
+        if (call.first == "pwrite64" && cut != std::string::npos) cut = l.rfind(", ", cut - 1);
+        if (cut == std::string::npos) continue;
+        out.push_back({std::strtol(l.c_str() + cut + 2, nullptr, 10), std::strtol(l.c_str() + eq + 4, nullptr, 10), l});
+    }
+    return out;
+}
+
+// A wrapper that lists the writes into system.cfg and system.log (the game opens them by these
+// names in its folder) into `trace`, the strings up to 200 bytes; `then` starts the binary.
+RunExtras traced(const std::string& trace, const TempDir& dir, const std::string& then = "") {
+    RunExtras e = as(E2eUser::normal);
+    e.wrapper = "exec strace -f -y -s 200 -o '" + trace + "' -e trace=write,pwrite64 -P '" + dir.file("system.cfg") +
+                "' -P system.cfg -P '" + dir.file("system.log") + "' -P system.log -- " + then;
+    // The leak check stops the process's threads through ptrace, which strace holds already.
+    const char* asan = getenv("ASAN_OPTIONS");
+    e.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
+    return e;
+}
+
+bool logged(const std::vector<TracedWrite>& log_writes, const std::string& text) {
+    for (const TracedWrite& w : log_writes)
+        if (w.line.find(text) != std::string::npos) return true;
+    return false;
+}
 
 }  // namespace
 
 // A save in place that cannot write its file whole (a file-size limit, its signal ignored) leaves
 // the old bytes and says the settings could not be saved: the file was left cut at the limit.
+// strace shows the write into system.cfg refused or cut short (a scratch file the save wrote
+// first met the limit before system.cfg did), and the log's lines, which the limit refuses too.
 TEST(SettingsFile, AFileSizeLimitLeavesAnInPlaceSaveTheOldBytes) {
     E2eDisplay x(24);
     ASSERT_TRUE(x.ok());
     for (int limit : {0, 10, 60}) {
         SCOPED_TRACE("a limit of " + std::to_string(limit) + " bytes");
         [&] {
-            // The log as a FIFO the test reads: a log file would stop at the limit.
-            InPlaceFolder f([](const TempDir& dir) {
-                std::remove(dir.file("system.log").c_str());
-                mkfifo(dir.file("system.log").c_str(), 0666);
-            });
+            InPlaceFolder f([](const TempDir& dir) { write_file(dir.file("strace.txt"), ""); });
             ASSERT_TRUE(f.ready);
             ASSERT_GT(std::string(kOld).size(), 60u);
-            FifoReader log(f.dir.file("system.log"));
-            ASSERT_GE(log.fd, 0);
-            RunExtras e = as(E2eUser::normal);
-            e.wrapper = "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(limit) + " --";
+            const std::string trace_path = f.dir.file("strace.txt");
+            RunExtras e = traced(trace_path, f.dir, "prlimit --fsize=" + std::to_string(limit) + " --");
+            e.wrapper = "trap '' XFSZ; " + e.wrapper;
             GameRun r = run_prepared(f.dir, &x, true, e);
-            const std::string logged = log.finish();
+            const std::string trace = read_file(trace_path);
             EXPECT_EQ(r.killed_by, 0);
             EXPECT_EQ(read_file(f.cfg()), kOld);
-            EXPECT_NE(logged.find("0: Exiting engine..\n"), std::string::npos) << logged << r.output;
-            EXPECT_NE(logged.find("0: Settings could not be saved.\n"), std::string::npos) << logged;
+            auto cfg_writes = writes_into(trace, "/system.cfg");
+            EXPECT_FALSE(cfg_writes.empty()) << "no write into system.cfg\n" << trace;
+            for (const TracedWrite& w : cfg_writes) {
+                EXPECT_LT(w.done, w.asked) << w.line;
+                EXPECT_LE(w.done, limit) << w.line;
+            }
+            auto log_writes = writes_into(trace, "/system.log");
+            EXPECT_TRUE(logged(log_writes, "0: Settings could not be saved.\\n")) << trace;
+            EXPECT_TRUE(logged(log_writes, "0: Exiting engine..\\n")) << trace;
+        }();
+    }
+}
+
+// A large system.cfg is saved with the player's settings, and no more of it is written than is
+// read (4 MB): one of a little under 4 MB was never saved (the new text was larger than what is
+// read back), one of 6 MB saved in place got 6 MB written, and a sparse one of 64 GB in place
+// ended the shut-down (its whole was read into memory).
+TEST(SettingsFile, ALargeSystemCfgIsSavedWithThePlayersSettingsAndNoMoreThanIsRead) {
+    const long kRead = 4L << 20;
+    const std::string settings =
+        "[Video]\nWidth = 800\n[Controls]\nQuickturnDelay = 7\n[System]\nLogging = 1\nSkipIntro = 1\n";
+    struct Case {
+        const char* name;
+        long size;
+        bool comments;  // the rest comment lines; else a hole
+        bool in_place;  // a folder that takes no new file, as the normal user; else as the test's user
+    } cases[] = {
+        {"4,194,004 bytes of settings and comments", 4194004, true, false},
+        {"4,194,004 bytes of settings and comments, in place", 4194004, true, true},
+        {"6 MB of settings and comments, in place", 6L << 20, true, true},
+        {"settings and a hole up to 64 GB, in place", 64L << 30, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            E2eDisplay x(24);
+            ASSERT_TRUE(x.ok());
+            InPlaceFolder f([](const TempDir& dir) { write_file(dir.file("strace.txt"), ""); });
+            ASSERT_TRUE(f.ready);
+            if (!c.in_place) {
+                ASSERT_EQ(chmod(f.dir.path.c_str(), 0755), 0);
+            }
+            std::string text = settings;
+            if (c.comments) {
+                const std::string line = "# " + std::string(77, 'x') + "\n";
+                while (text.size() + line.size() <= static_cast<size_t>(c.size)) text += line;
+                text += "#" + std::string(c.size - text.size() - 2, 'y') + "\n";
+                ASSERT_EQ(text.size(), static_cast<size_t>(c.size));
+            }
+            write_file(f.cfg(), text);
+            if (!c.comments && truncate(f.cfg().c_str(), c.size) != 0) GTEST_SKIP() << "no file of 64 GB here";
+            const std::string trace_path = f.dir.file("strace.txt");
+            // A save that reads the whole of a file of 64 GB fails at once instead of taking the
+            // machine's memory (the sanitizer's allocator reserves without a limit of its own).
+            RunExtras e = traced(trace_path, f.dir, !c.comments && !kSanitized ? "prlimit --as=4294967296 --" : "");
+            if (!c.comments && kSanitized) e.env.back().second += ":max_allocation_size_mb=1024:hard_rss_limit_mb=3072";
+            if (!c.in_place) e.user = E2eUser::test;
+
+            GameRun r = run_prepared(f.dir, &x, true, e);
+            const std::string trace = read_file(trace_path);
+            EXPECT_EQ(r.killed_by, 0);
+            EXPECT_EQ(r.exit_code, 0) << r.output;
+            EXPECT_NE(r.log.find("0: Settings saved.\n"), std::string::npos) << r.log;
+            struct stat st;
+            ASSERT_EQ(lstat(f.cfg().c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_LE(st.st_size, kRead);
+            auto v = cfg_values(r.cfg);
+            EXPECT_EQ(v.size(), 40u);
+            EXPECT_EQ(v["Video.Width"], "800");
+            EXPECT_EQ(v["Controls.QuickturnDelay"], "7");
+            EXPECT_EQ(v["System.FirstRun"], "0");  // written by this run
+            long written = 0;
+            for (const TracedWrite& w : writes_into(trace, "/system.cfg")) written += w.asked;
+            if (c.in_place) {
+                EXPECT_GT(written, 0) << "not saved in place";
+            }
+            EXPECT_LE(written, kRead);
         }();
     }
 }
