@@ -12,6 +12,19 @@
 #include "support/e2e.h"
 #include "support/support.h"
 
+// Whether this build runs under AddressSanitizer (its options and limits apply to the game).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct GameRun {
     int exit_code = -1000;
     int killed_by = 0;          // the signal that ended the process, 0 when it exited
@@ -29,6 +42,13 @@ struct RunExtras {
     // Only in a folder that wrap_binary has set up.
     std::string wrapper;
 };
+
+// A run as `user`, with nothing else besides.
+inline RunExtras as(E2eUser user) {
+    RunExtras e;
+    e.user = user;
+    return e;
+}
 
 // Moves the binary aside (solvar.bin, beside it: the game finds its folder by its own file) and
 // puts a script at its name that starts it behind RunExtras::wrapper, or as it is without one.

@@ -49,12 +49,6 @@ bool owned_by_player(const std::string& path, std::string* why) {
     return st.st_uid == e2e_normal_uid() && st.st_gid == e2e_normal_gid();
 }
 
-RunExtras as(E2eUser user) {
-    RunExtras e;
-    e.user = user;
-    return e;
-}
-
 const char* user_name(E2eUser user) { return user == E2eUser::test ? "as root" : "as the normal user"; }
 
 }  // namespace

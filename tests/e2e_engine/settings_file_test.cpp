@@ -87,12 +87,6 @@ bool make_lead(Lead lead, const TempDir& dir, const TempDir& out) {
     return false;
 }
 
-RunExtras as(E2eUser user) {
-    RunExtras e;
-    e.user = user;
-    return e;
-}
-
 const char* user_name(E2eUser user) { return user == E2eUser::test ? "as the test's user" : "as the normal user"; }
 
 }  // namespace
@@ -309,18 +303,6 @@ TEST(SettingsFile, AKillAtAnyChangeOfAnInPlaceSaveLeavesTheOldOrTheNewSettings) 
 }
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The writes strace listed (-y: each descriptor with the file it is open on) into the file whose
 // name ends in `name`: what each asked to write and what it did (-1 for a failure).
