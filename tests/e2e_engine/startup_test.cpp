@@ -142,22 +142,6 @@ TEST(Startup, QuitSignalsEndTheGameAsTheCloseButtonDoes) {
     }
 }
 
-// Every line of a written settings file is plain text the library's parser takes.
-bool plain_text(const std::string& text) {
-    for (unsigned char c : text)
-        if ((c < 0x20 && c != '\n' && c != '\t') || c > 0x7e) return false;
-    return true;
-}
-
-std::string random_bytes(size_t n, uint32_t seed) {
-    std::string out(n, '\0');
-    for (char& c : out) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 23);
-    }
-    return out;
-}
-
 TEST(Startup, DamagedSettingsFilesStartAndAreWrittenBackSane) {
     const std::string hang("\xFD\x80\x80\x80\x80\x80", 6);
     struct Case {
@@ -169,7 +153,7 @@ TEST(Startup, DamagedSettingsFilesStartAndAreWrittenBackSane) {
         {"the hang bytes alone", hang, "255", "80"},
         {"the hang bytes in a comment", "[Audio]\nMusicVol = 77\n# saved by \"" + hang + "\"\n[Video]\nParticleLimit = 800\n",
          "77", "800"},
-        {"1 MB of random bytes", random_bytes(1 << 20, 7), "255", "80"},
+        {"1 MB of random bytes", pseudo_random_bytes(1 << 20, 7), "255", "80"},
         {"a byte-order mark and CRLF line ends", "\xEF\xBB\xBF[Audio]\r\nMusicVol = 77\r\n[Video]\r\nParticleLimit = 800\r\n",
          "77", "800"},
         {"only NUL bytes", std::string(4096, '\0'), "255", "80"},

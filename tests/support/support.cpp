@@ -57,6 +57,21 @@ void write_file(const std::string& path, const std::string& data) {
     f << data;
 }
 
+std::string pseudo_random_bytes(size_t n, uint32_t seed) {
+    std::string out(n, '\0');
+    for (char& c : out) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 23);
+    }
+    return out;
+}
+
+bool plain_text(const std::string& text) {
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\n' && c != '\t') || c > 0x7e) return false;
+    return true;
+}
+
 bool file_exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;

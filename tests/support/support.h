@@ -27,6 +27,10 @@ std::vector<std::string> folder_names(const std::string& folder, const std::stri
 // then the group and the user become the ones given (nobody by default). False when a step fails.
 // Not root: the test's own user already, nothing changes, true.
 bool become_normal_user(uid_t uid = 65534, gid_t gid = 65534);
+// n bytes of every value, the same for the same seed (a damaged file's contents).
+std::string pseudo_random_bytes(size_t n, uint32_t seed);
+// Only printable ASCII, tabs and line ends: text the library's config parser takes as it is.
+bool plain_text(const std::string& text);
 // The values of a settings file by "Section.Key", as the library's configuration format holds them.
 std::map<std::string, std::string> cfg_values(const std::string& text);
 

@@ -28,15 +28,6 @@ struct SettingsComposeTest : testing::Test {
     void TearDown() override { pop_config_state(); }
 };
 
-std::string pseudo_random_bytes(size_t n, uint32_t seed) {
-    std::string out(n, '\0');
-    for (char& c : out) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 23);
-    }
-    return out;
-}
-
 // Every key, as a save writes them from nothing: four sections with a blank line between.
 std::string every_key_file() {
     std::string text, section;

@@ -137,15 +137,6 @@ TEST_F(SettingsTest, ArcadeModeForcesSixSettingsOff) {
 
 namespace {
 
-std::string pseudo_random_bytes(size_t n, uint32_t seed) {
-    std::string out(n, '\0');
-    for (char& c : out) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 23);
-    }
-    return out;
-}
-
 // A settings file whose 4 MB limit falls `into` bytes into its last line.
 std::string cut_at_the_limit(const std::string& last_line, size_t into) {
     std::string text = "[Video]\nWidth = 800\n";
@@ -153,12 +144,6 @@ std::string cut_at_the_limit(const std::string& last_line, size_t into) {
     while (text.size() + 100 <= fill_to) text += "#" + std::string(98, '-') + "\n";
     if (text.size() < fill_to) text += std::string(fill_to - text.size() - 1, '#') + "\n";
     return text + last_line;
-}
-
-bool plain_text(const std::string& text) {
-    for (unsigned char c : text)
-        if ((c < 0x20 && c != '\n' && c != '\t') || c > 0x7e) return false;
-    return true;
 }
 
 }  // namespace
