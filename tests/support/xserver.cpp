@@ -71,8 +71,21 @@ PrivateXServer::PrivateXServer(int depth) {
 
 void PrivateXServer::stop() {
     if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        // Xvfb can miss a SIGTERM that lands just before it goes back to waiting for clients (it
+        // then sleeps until something wakes it, seen here once in a few hundred stops): ask again
+        // every half second, and after ten seconds end it.
+        bool ended = false;
+        for (int i = 0; i < 20 && !ended; ++i) {
+            kill(pid, SIGTERM);
+            for (int j = 0; j < 50 && !ended; ++j) {
+                ended = waitpid(pid, nullptr, WNOHANG) != 0;
+                if (!ended) usleep(10000);
+            }
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
     pid = -1;
 }
